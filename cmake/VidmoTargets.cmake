@@ -1,0 +1,33 @@
+# One static library per source folder: every .cpp below the folder belongs to it,
+# so adding a file never needs an edit here.
+function(vidmo_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  add_library(${name} STATIC ${sources})
+  if(NOT sources MATCHES "\\.cpp")
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One GoogleTest executable per test folder, registered with CTest test by test.
+function(vidmo_tests name dir)
+  cmake_parse_arguments(ARG "DISPLAY" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vidmo_test_support GTest::gtest GTest::gmock)
+  # Tests that look at pixels need a real X server (run under Xvfb); the rest use offscreen.
+  if(ARG_DISPLAY)
+    set(platform xcb)
+    list(APPEND ARG_LABELS display)
+  else()
+    set(platform offscreen)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}"
+    ENVIRONMENT "VIDMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VIDMO_BINARY_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=${platform}")
+endfunction()

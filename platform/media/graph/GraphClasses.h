@@ -1,0 +1,4 @@
+// Registration of the classes this folder makes.
+#pragma once
+
+void RegisterGraphClasses();
