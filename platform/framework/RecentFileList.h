@@ -1,0 +1,33 @@
+// CRecentFileList: the most recently opened or saved files, newest first, kept in the profile.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+class CRecentFileList {
+public:
+    // nSize entries at most, stored in section as "File1", "File2", ...
+    CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize);
+
+    int GetSize() const { return m_nSize; }
+    int GetCount() const { return static_cast<int>(m_files.size()); }
+    const QString& operator[](int nIndex) const { return m_files.at(nIndex); }
+    // Puts path first (moving it when listed, dropping the oldest when full).
+    void Add(const QString& path);
+    void Remove(int nIndex);
+    // The menu text of entry nIndex: "&1 name".
+    QString GetDisplayName(int nIndex) const;
+    UINT GetStartID() const { return m_nStart; }
+
+    void ReadList();
+    void WriteList() const;
+
+private:
+    UINT m_nStart;
+    QString m_strSection;
+    QString m_strEntryFormat;
+    int m_nSize;
+    QStringList m_files;
+};

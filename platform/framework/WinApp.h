@@ -1,0 +1,86 @@
+// CWinApp: the application object: start-up, profile, recent files, documents, main window.
+#pragma once
+
+#include "platform/framework/CmdTarget.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CCommandLineInfo;
+class CRecentFileList;
+class CSingleDocTemplate;
+class CDocument;
+class CWnd;
+
+class CWinApp : public CCmdTarget {
+public:
+    // The one application object. appName empty: the name comes from string 57344 when the
+    // application starts (AfxWinMain).
+    explicit CWinApp(const QString& appName = {});
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    // The exit code of the program.
+    virtual int ExitInstance();
+    // Runs the event loop until the main window closes; returns ExitInstance's code.
+    virtual int Run();
+
+    // The profile lives under key (the organisation) and the application's name.
+    void SetRegistryKey(const QString& key);
+    // Reads the recent-file list (nMaxMRU entries).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate);
+    CSingleDocTemplate* GetDocTemplate() const;
+
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // New or Open as the command line asks; FALSE when that failed (the program then ends).
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    // New, Open (asks for a file), open a named file.
+    void OnFileNew();
+    void OnFileOpen();
+    virtual CDocument* OpenDocumentFile(const QString& path);
+    void AddToRecentFileList(const QString& path);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    // Asks the user for a file to open (bOpen) or to save under; FALSE when cancelled.
+    virtual BOOL DoPromptFileName(QString& fileName, BOOL bOpen);
+
+    // The profile: section, key and the default when the key is absent.
+    int GetProfileInt(const QString& section, const QString& entry, int nDefault);
+    QString GetProfileString(const QString& section, const QString& entry, const QString& lpszDefault = {});
+    BOOL WriteProfileInt(const QString& section, const QString& entry, int nValue);
+    BOOL WriteProfileString(const QString& section, const QString& entry, const QString& lpszValue);
+
+    // Closes the main window and its document, then ends the event loop.
+    void OnAppExit();
+    // Frees the frame, its views and the document (before Qt goes away).
+    void CloseAllDocuments();
+
+    QString m_pszAppName;
+    QString m_pszRegistryKey;
+    CWnd* m_pMainWnd = nullptr;
+    int m_nCmdShow = 1;
+
+private:
+    void OnOpenRecentFile(UINT nID);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+
+    std::vector<std::unique_ptr<CSingleDocTemplate>> m_templates;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+};
+
+// The application object, or null when none exists.
+CWinApp* AfxGetApp();
+// The application's main window, or null.
+CWnd* AfxGetMainWnd();
+
+// Start-up services of the platform; each returns FALSE when the service is unusable.
+BOOL AfxSocketInit();
+BOOL AfxOleInit();
+void AfxEnableControlContainer();
+
+// Takes the application's name from string 57344 when it has none, runs InitInstance and
+// then the event loop; frees every window and document before returning the exit code.
+// A QApplication must exist.
+int AfxWinMain();
