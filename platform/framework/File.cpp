@@ -1,0 +1,90 @@
+// CFile on POSIX descriptors, with flock for the exclusive open.
+#include "platform/framework/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFile::~CFile() { Close(); }
+
+bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
+{
+    Close();
+    const QByteArray name = path.toLocal8Bit();
+    // Non-blocking so that a named pipe with no writer cannot hang the caller in open().
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            error = errno;
+        else if (S_ISDIR(info.st_mode))
+            error = EISDIR;
+        else if ((openFlags & shareDenyNone) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            error = errno;
+        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            error = errno;
+        if (error != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    m_lastError = error;
+    if (osError)
+        *osError = error;
+    m_fd = fd;
+    return fd >= 0;
+}
+
+std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t position = m_fd >= 0 ? ::lseek(m_fd, static_cast<off_t>(offset), whence) : -1;
+    m_lastError = position < 0 ? (m_fd >= 0 ? errno : EBADF) : 0;
+    return position;
+}
+
+unsigned CFile::Read(void* buffer, unsigned count)
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return 0;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    unsigned done = 0;
+    m_lastError = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<unsigned>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            m_lastError = errno;
+            break;
+        }
+    }
+    return done;
+}
+
+void CFile::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd); // closing drops the lock
+        m_fd = -1;
+    }
+}
+
+bool CFile::GetStatus(const QString& path, CFileStatus& status)
+{
+    const QByteArray name = path.toLocal8Bit();
+    struct stat info {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0)
+        return false;
+    status.m_size = static_cast<std::uint64_t>(info.st_size);
+    status.m_mtime = QDateTime::fromSecsSinceEpoch(info.st_mtime);
+    status.m_bDirectory = S_ISDIR(info.st_mode);
+    return true;
+}

@@ -1,0 +1,49 @@
+// CFile: a file opened for reading under an exclusive advisory lock, and the status of an entry.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+// What the status query tells about an entry of the file system.
+struct CFileStatus {
+    std::uint64_t m_size = 0; // bytes, the whole 64-bit size
+    QDateTime m_mtime;
+    bool m_bDirectory = false;
+};
+
+class CFile {
+public:
+    // Open flags. Reading is the only access; without a share flag the open is exclusive.
+    static constexpr unsigned modeRead = 0x0000;
+    static constexpr unsigned shareExclusive = 0x0010;
+    static constexpr unsigned shareDenyNone = 0x0040;
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens path for reading. Exclusive (the default) takes a whole-file lock that another
+    // exclusive opener cannot get, so the second open fails. A folder cannot be opened.
+    // On failure osError gets the system's error number.
+    bool Open(const QString& path, unsigned openFlags, int* osError = nullptr);
+    // Moves to offset from the start (or from the current place or the end); returns the new
+    // position, or -1 when the move fails.
+    std::int64_t Seek(std::int64_t offset, SeekPosition from);
+    // Reads up to count bytes; returns how many came: fewer at the end of the file or when the
+    // read failed (GetLastError then tells why; it is 0 after a read without error).
+    unsigned Read(void* buffer, unsigned count);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    // The error number of the last failed Open, Seek or Read; 0 after a success.
+    int GetLastError() const { return m_lastError; }
+
+    // True when an entry exists at path; status then holds its size and time.
+    static bool GetStatus(const QString& path, CFileStatus& status);
+
+private:
+    int m_fd = -1;
+    int m_lastError = 0;
+};

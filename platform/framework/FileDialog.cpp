@@ -1,0 +1,67 @@
+// The open-file dialog on QFileDialog, or the chooser a test installed.
+#include "platform/framework/FileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <utility>
+
+#include "platform/framework/MessageBox.h"
+
+namespace {
+file_dialog::Chooser g_chooser;
+} // namespace
+
+CFileDialog::CFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName,
+                         unsigned flags, const QString& filter, QWidget* parent)
+    : m_bOpenFileDialog(openFileDialog), m_defaultExtension(defaultExtension), m_fileName(fileName),
+      m_flags(flags), m_filter(filter), m_pParent(parent)
+{
+}
+
+QString CFileDialog::NameFilters() const
+{
+    const QStringList parts = m_filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The text usually shows the patterns already; the toolkit reads them from the brackets.
+        if (!text.contains(QLatin1Char('(')))
+            text += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        filters << text;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+int CFileDialog::DoModal()
+{
+    std::optional<QString> picked;
+    if (g_chooser) {
+        picked = g_chooser(*this);
+    } else {
+        QFileDialog dialog(m_pParent ? m_pParent : QApplication::activeWindow());
+        dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(m_bOpenFileDialog && (m_flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                               : QFileDialog::AnyFile);
+        if (!m_filter.isEmpty())
+            dialog.setNameFilter(NameFilters());
+        const QString suffix = QString(m_defaultExtension).remove(QLatin1Char('*')).remove(QLatin1Char('.'));
+        if (!suffix.isEmpty())
+            dialog.setDefaultSuffix(suffix);
+        if (!m_fileName.isEmpty())
+            dialog.selectFile(m_fileName);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            picked = dialog.selectedFiles().constFirst();
+    }
+    if (!picked || picked->isEmpty())
+        return IDCANCEL;
+    m_pathName = QFileInfo(*picked).absoluteFilePath();
+    return IDOK;
+}
+
+namespace file_dialog {
+ScopedChooser::ScopedChooser(Chooser chooser) : m_previous(std::exchange(g_chooser, std::move(chooser))) {}
+ScopedChooser::~ScopedChooser() { g_chooser = std::move(m_previous); }
+} // namespace file_dialog
