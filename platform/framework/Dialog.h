@@ -31,6 +31,8 @@ public:
     int DoModal();
     // Closes the dialog with result; DoModal then returns it.
     void EndDialog(int result);
+    // The code the dialog was ended with, or -1 while it is open (or not yet ended).
+    int Result() const { return m_result; }
 
     // Runs one exchange pass: controls to fields (saveAndValidate) or fields to controls.
     // False when a field failed: it was reported and focused, and the pass stopped there.

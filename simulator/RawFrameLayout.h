@@ -1,0 +1,60 @@
+// RawFrameLayout: where the planes of a raw YV12, IYUV, Y800 or YUY2 frame lie, and its size.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+enum class RawLayout { YV12, IYUV, Y800, YUY2 };
+
+// The layout a FourCC text names, compared whole and case-sensitively; any other text is YUY2.
+constexpr RawLayout LayoutFromFourCC(std::string_view fourCC)
+{
+    if (fourCC == "YV12")
+        return RawLayout::YV12;
+    if (fourCC == "IYUV")
+        return RawLayout::IYUV;
+    if (fourCC == "Y800")
+        return RawLayout::Y800;
+    return RawLayout::YUY2;
+}
+
+// Planes follow one another with no padding, rows top first. The 4:2:0 chroma planes hold one
+// byte per 2 x 2 block, an odd last column or row making a block of its own, so an odd-sized
+// frame has whole chroma for every pixel (the layout other raw video tools write).
+struct RawFrameLayout {
+    RawLayout layout = RawLayout::YUY2;
+    int width = 0;
+    int height = 0;
+
+    constexpr std::size_t LumaSize() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+    constexpr int ChromaWidth() const { return (width + 1) / 2; }
+    constexpr int ChromaHeight() const { return (height + 1) / 2; }
+    constexpr std::size_t ChromaSize() const
+    {
+        return static_cast<std::size_t>(ChromaWidth()) * static_cast<std::size_t>(ChromaHeight());
+    }
+    constexpr bool IsPlanar420() const { return layout == RawLayout::YV12 || layout == RawLayout::IYUV; }
+
+    // Bytes of one raw frame.
+    constexpr std::size_t FrameSize() const
+    {
+        switch (layout) {
+        case RawLayout::YV12:
+        case RawLayout::IYUV:
+            return LumaSize() + 2 * ChromaSize();
+        case RawLayout::Y800:
+            return LumaSize();
+        case RawLayout::YUY2:
+            break;
+        }
+        return LumaSize() * 2;
+    }
+    // Offsets of the U and V planes of a 4:2:0 frame: YV12 puts V first, IYUV U first.
+    constexpr std::size_t UOffset() const { return layout == RawLayout::YV12 ? LumaSize() + ChromaSize() : LumaSize(); }
+    constexpr std::size_t VOffset() const { return layout == RawLayout::YV12 ? LumaSize() : LumaSize() + ChromaSize(); }
+};
+
+static_assert(RawFrameLayout{RawLayout::YV12, 176, 144}.FrameSize() == 38016);
+static_assert(RawFrameLayout{RawLayout::Y800, 176, 144}.FrameSize() == 25344);
+static_assert(RawFrameLayout{RawLayout::YUY2, 176, 144}.FrameSize() == 50688);
+static_assert(RawFrameLayout{RawLayout::IYUV, 3, 3}.FrameSize() == 9 + 2 * 4);

@@ -1,0 +1,99 @@
+// The UDP frame receiver: a frame-sized buffer the newest datagram overwrites from byte 0.
+#include "simulator/UdpRecvSocket.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <new>
+
+#include "platform/base/DebugOutput.h"
+#include "platform/framework/MessageBox.h"
+
+namespace {
+// A sender flood cannot grow the name cache without bound.
+constexpr std::size_t kMaxCachedNames = 256;
+} // namespace
+
+CUdpRecvSocket::CUdpRecvSocket() = default;
+
+CUdpRecvSocket::~CUdpRecvSocket() { Close(); }
+
+bool CUdpRecvSocket::Init(unsigned port, int frameSize)
+{
+    if (!m_pRecvBuf) {
+        if (frameSize <= 0)
+            return false;
+        try {
+            m_pRecvBuf = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(frameSize)); // zeroed
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_nRecvBufLen = frameSize;
+    }
+    if (Create(port, SOCK_DGRAM, FD_READ))
+        return true;
+    const int error = GetLastError();
+    {
+        std::lock_guard guard(m_bufferLock);
+        m_pRecvBuf.reset();
+        m_nRecvBufLen = 0;
+    }
+    AfxMessageBox(QStringLiteral("The socket for port %1 was not created; error %2").arg(port).arg(static_cast<unsigned>(error)),
+                  MB_OK);
+    return false;
+}
+
+void CUdpRecvSocket::CopyFrame(std::uint8_t* destination) const
+{
+    std::lock_guard guard(m_bufferLock);
+    if (m_pRecvBuf)
+        std::memcpy(destination, m_pRecvBuf.get(), static_cast<std::size_t>(m_nRecvBufLen));
+}
+
+const std::string& CUdpRecvSocket::SenderName(const sockaddr_in& from, socklen_t length)
+{
+    const auto found = m_senderNames.find(from.sin_addr.s_addr);
+    if (found != m_senderNames.end())
+        return found->second;
+    if (m_senderNames.size() >= kMaxCachedNames)
+        m_senderNames.clear();
+    char host[1025] = {};
+    std::string name;
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&from), length, host, sizeof host, nullptr, 0, 0) == 0)
+        name = host;
+    return m_senderNames.emplace(from.sin_addr.s_addr, std::move(name)).first->second;
+}
+
+void CUdpRecvSocket::OnReceive(int errorCode)
+{
+    union {
+        sockaddr_in in;
+        char bytes[128];
+    } from;
+    std::memset(&from, 0, sizeof from);
+    socklen_t fromLength = sizeof from;
+    int n = SOCKET_ERROR;
+    int error = 0;
+    {
+        std::lock_guard guard(m_bufferLock);
+        if (m_pRecvBuf) {
+            n = ReceiveFromHelper(m_pRecvBuf.get(), m_nRecvBufLen, reinterpret_cast<sockaddr*>(&from), &fromLength, 0);
+            error = GetLastError();
+        }
+    }
+    if (n == SOCKET_ERROR) {
+        if (error != WSAEWOULDBLOCK)
+            OutputDebugString(std::string_view("CUdpRecvSocket::OnReceive() Error occurred\n"));
+    } else if (n == 0) {
+        Close();
+    } else {
+        static const std::string unnamed;
+        const std::string& host = from.in.sin_family == AF_INET ? SenderName(from.in, fromLength) : unnamed;
+        char line[1200];
+        std::snprintf(line, sizeof line, "%d bytes data from %s:%d\n", n, host.c_str(), static_cast<int>(ntohs(from.in.sin_port)));
+        OutputDebugString(std::string_view(line));
+    }
+    CAsyncSocket::OnReceive(errorCode);
+}
