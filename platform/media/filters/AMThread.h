@@ -1,0 +1,52 @@
+// CAMThread: a worker thread driven by numbered requests that the caller waits on.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/media/com/Status.h"
+
+// The owner starts the thread with Create, hands it requests with CallWorker (which waits
+// for the thread's Reply) and joins it with Close. The thread body (ThreadProc) takes
+// requests with GetRequest or polls with CheckRequest / WaitRequest.
+class CAMThread {
+public:
+    CAMThread() = default;
+    // Joins a thread still running: the derived class should have ended it (Close) already.
+    virtual ~CAMThread();
+    CAMThread(const CAMThread&) = delete;
+    CAMThread& operator=(const CAMThread&) = delete;
+
+    // Starts the thread; false when one runs already or it could not start.
+    bool Create();
+    // Sends a request and waits for the thread's reply, which it returns.
+    DWORD CallWorker(DWORD request);
+    // Waits for the thread to end and releases it.
+    void Close();
+    bool ThreadExists() const;
+
+    // On the thread: waits for the next request.
+    DWORD GetRequest();
+    // On the thread: true and *request set when a request waits; never blocks.
+    bool CheckRequest(DWORD* request);
+    // On the thread: waits at most ms milliseconds for a request; true and *request set when one came.
+    bool WaitRequest(DWORD* request, int ms);
+    // On the thread: answers the request taken; CallWorker returns this value.
+    void Reply(DWORD result);
+
+protected:
+    // The thread body; its return value is the thread's exit code.
+    virtual DWORD ThreadProc() = 0;
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_requestReady;
+    std::condition_variable m_replyReady;
+    std::mutex m_callLock; // one CallWorker at a time
+    std::thread m_thread;
+    bool m_hasRequest = false;
+    bool m_hasReply = false;
+    DWORD m_request = 0;
+    DWORD m_reply = 0;
+};

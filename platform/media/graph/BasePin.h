@@ -1,0 +1,178 @@
+// CBasePin, CBaseOutputPin and CBaseInputPin: connection, type and allocator negotiation, delivery.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/graph/BaseFilter.h"
+#include "platform/media/graph/CritSec.h"
+#include "platform/media/graph/GraphInterfaces.h"
+#include "platform/media/graph/MediaType.h"
+
+// A pin is part of its filter: AddRef/Release forward to the filter, so a pin reference keeps
+// the filter alive, and the filter deletes its pins. The pin's lock is the filter's state lock
+// unless the derived filter passes another. Connection calls run on the thread that builds the
+// graph; Receive and delivery run on a streaming thread.
+class CBasePin : public IPin, public IQualityControl {
+public:
+    CBasePin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName,
+             PIN_DIRECTION dir);
+    virtual ~CBasePin();
+    CBasePin(const CBasePin&) = delete;
+    CBasePin& operator=(const CBasePin&) = delete;
+
+    // Answers IPin, IQualityControl and IUnknown; derived pins add theirs and call this last.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    // --- type negotiation, for derived pins ---
+    // Whether the pin takes this type; called for every type tried.
+    virtual HRESULT CheckMediaType(const MediaType* type) = 0;
+    // The pin's preferred types by position: S_OK and *type filled, VFW_S_NO_MORE_ITEMS past
+    // the end, E_INVALIDARG below 0. The base has none.
+    virtual HRESULT GetMediaType(int position, MediaType* type);
+    // The type both sides agreed on has been set (m_mt holds it).
+    virtual HRESULT SetMediaType(const MediaType* type);
+    // Checks the peer before any type is tried (output pins want IMemInputPin).
+    virtual HRESULT CheckConnect(IPin* pin);
+    // The connection is agreed; allocators are settled here. A failure undoes the connection.
+    virtual HRESULT CompleteConnect(IPin* receivePin);
+    virtual HRESULT BreakConnect();
+
+    // --- streaming state, called by the filter with its state lock held ---
+    virtual HRESULT Active();
+    virtual HRESULT Inactive();
+    virtual HRESULT Run(REFERENCE_TIME start);
+
+    // IPin
+    HRESULT Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
+    HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
+    HRESULT Disconnect() override;
+    HRESULT ConnectedTo(IPin** peer) override;
+    HRESULT ConnectionMediaType(AM_MEDIA_TYPE* type) override;
+    HRESULT QueryPinInfo(PIN_INFO* info) override;
+    HRESULT QueryDirection(PIN_DIRECTION* direction) override;
+    HRESULT QueryAccept(const AM_MEDIA_TYPE* type) override;
+    HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+    HRESULT EndOfStream() override;
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+    // IQualityControl: by default quality messages are not acted on.
+    HRESULT Notify(IBaseFilter* self, Quality q) override;
+    HRESULT SetSink(IQualityControl* sink) override;
+
+    bool IsConnected() const { return m_Connected.get() != nullptr; }
+    // The peer pin, borrowed, or null.
+    IPin* GetConnected() const { return m_Connected.get(); }
+    const MediaType& CurrentMediaType() const { return m_mt; }
+    const std::wstring& Name() const { return m_pinName; }
+    PIN_DIRECTION Direction() const { return m_dir; }
+    CBaseFilter* Filter() const { return m_pFilter; }
+    bool IsFlushing() const { return m_bFlushing.load(); }
+
+protected:
+    // Tries one fully specified type with the receiver; undoes everything on failure.
+    HRESULT AttemptConnection(IPin* receiver, const AM_MEDIA_TYPE* type);
+    // Tries each type from the enumerator that matches the partial type (null: any).
+    HRESULT TryMediaTypes(IPin* receiver, const AM_MEDIA_TYPE* partial, IEnumMediaTypes* types);
+    void ClearConnection();
+
+    std::wstring m_objectName;
+    std::wstring m_pinName;
+    CBaseFilter* m_pFilter;
+    CCritSec* m_pLock;
+    PIN_DIRECTION m_dir;
+    ComPtr<IPin> m_Connected;
+    MediaType m_mt;
+    std::atomic<bool> m_bFlushing{false};
+    ComPtr<IQualityControl> m_pQSink;
+};
+
+// An output pin that delivers samples to an IMemInputPin through an allocator both agree on.
+class CBaseOutputPin : public CBasePin {
+public:
+    CBaseOutputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName);
+
+    // Sizes the buffers: props holds the downstream pin's requirements (zeroes where it has
+    // none, cbAlign at least 1); call allocator->SetProperties and check what it granted.
+    virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) = 0;
+    // The allocator negotiation: the downstream requirements, the downstream allocator else a
+    // new memory allocator, DecideBufferSize, then NotifyAllocator. Sets m_pAllocator.
+    virtual HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator);
+    // A new memory allocator (hands out a reference).
+    virtual HRESULT InitAllocator(IMemAllocator** allocator);
+
+    HRESULT CheckConnect(IPin* pin) override;
+    HRESULT CompleteConnect(IPin* receivePin) override;
+    HRESULT BreakConnect() override;
+    // Commits the allocator.
+    HRESULT Active() override;
+    // Decommits the allocator, which wakes a thread waiting for a sample.
+    HRESULT Inactive() override;
+
+    // An empty sample from the allocator (hands out a reference); flags as GetBuffer.
+    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
+                                      DWORD flags);
+    // Hands the sample to the connected input pin; its status (S_FALSE or a failure means
+    // the receiver wants no more samples).
+    virtual HRESULT Deliver(IMediaSample* sample);
+    virtual HRESULT DeliverEndOfStream();
+    virtual HRESULT DeliverBeginFlush();
+    virtual HRESULT DeliverEndFlush();
+    virtual HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+
+    // Output pins take no connection and no stream calls.
+    HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
+    HRESULT EndOfStream() override;
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+
+    IMemAllocator* Allocator() const { return m_pAllocator.get(); }
+
+protected:
+    ComPtr<IMemAllocator> m_pAllocator;
+    ComPtr<IMemInputPin> m_pInputPin;
+};
+
+// An input pin that receives samples. Receive checks the state; derived pins call the base
+// first and then work on the sample (on the upstream streaming thread).
+class CBaseInputPin : public CBasePin, public IMemInputPin {
+public:
+    CBaseInputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBasePin::AddRef(); }
+    ULONG Release() override { return CBasePin::Release(); }
+
+    // Hands out the pin's allocator (a new memory allocator the first time).
+    HRESULT GetAllocator(IMemAllocator** allocator) override;
+    // Keeps the allocator the upstream pin chose.
+    HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
+    HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
+    // S_OK when the sample may be processed; VFW_E_WRONG_STATE when stopped, S_FALSE when
+    // flushing or after end of stream.
+    HRESULT Receive(IMediaSample* sample) override;
+    HRESULT ReceiveCanBlock() override;
+
+    HRESULT BreakConnect() override;
+    HRESULT Active() override;
+    HRESULT Inactive() override;
+    HRESULT EndOfStream() override;
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+
+    IMemAllocator* Allocator() const { return m_pAllocator.get(); }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
+protected:
+    // The state check that Receive makes, for derived pins that replace Receive.
+    HRESULT CheckStreaming();
+
+    ComPtr<IMemAllocator> m_pAllocator;
+    bool m_bReadOnly = false;
+    std::atomic<bool> m_bAtEndOfStream{false};
+};
