@@ -1,0 +1,33 @@
+// The modal property frame: a dialog with the tabs of every page of the given objects.
+#pragma once
+
+#include <functional>
+
+#include "platform/media/com/Variant.h"
+#include "platform/media/com/Window.h"
+#include "platform/media/graph/GraphInterfaces.h"
+
+class QDialog;
+
+// Makes each page class through the class registry, gives it the objects, and shows a modal
+// dialog captioned caption over owner. Returns once the dialog is closed: S_OK, or the first
+// failing status of making or preparing a page (no dialog is shown then).
+HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objects, IUnknown** objectList,
+                               ULONG pages, const CLSID* pageClasses, DWORD locale, DWORD reserved, void* reserved2);
+
+namespace property_frame {
+// Runs in place of the dialog's modal loop while set; gets the built dialog and returns its
+// result. Lets tests look at and drive the frame without blocking.
+using Hook = std::function<int(QDialog& dialog)>;
+
+class ScopedHook {
+public:
+    explicit ScopedHook(Hook hook);
+    ~ScopedHook();
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
+
+private:
+    Hook m_previous;
+};
+} // namespace property_frame

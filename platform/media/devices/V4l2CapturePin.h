@@ -1,0 +1,69 @@
+// The output pin of a V4L2 capture filter: offers the device's formats, takes SetFormat, streams.
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/media/devices/MappedBuffer.h"
+#include "platform/media/devices/UniqueFd.h"
+#include "platform/media/devices/V4l2Device.h"
+#include "platform/media/devices/V4l2Formats.h"
+#include "platform/media/graph/BasePin.h"
+
+class V4l2CapturePin final : public CBaseOutputPin, public IAMStreamConfig {
+public:
+    // device: the filter's open node, which outlives the pin.
+    V4l2CapturePin(CBaseFilter* filter, CCritSec* lock, V4l2Device& device, std::vector<V4l2Format> formats);
+    ~V4l2CapturePin() override;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBasePin::AddRef(); }
+    ULONG Release() override { return CBasePin::Release(); }
+
+    // Types: every format and size of the device, or only the one SetFormat chose.
+    HRESULT CheckMediaType(const MediaType* type) override;
+    HRESULT GetMediaType(int position, MediaType* type) override;
+    // Sets the device to the agreed format before the allocator is sized.
+    HRESULT CompleteConnect(IPin* receivePin) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override;
+    // Maps the buffers, starts the device and the streaming thread; undone by Inactive.
+    HRESULT Active() override;
+    HRESULT Inactive() override;
+
+    // IAMStreamConfig. SetFormat takes one of the offered formats (any frame time: the device
+    // gets the nearest it has) for the next connection; null goes back to offering all.
+    HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
+    HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
+    HRESULT GetNumberOfCapabilities(int* count, int* size) override;
+    HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
+
+private:
+    // Index of the offered format the type names (same layout and size), if any.
+    std::optional<std::size_t> FindFormat(const AM_MEDIA_TYPE& type) const;
+    HRESULT StartDevice();
+    void StopDevice();
+    // Runs on the streaming thread: waits for buffers, copies and delivers them, requeues.
+    void Stream();
+    // Hands one filled device buffer downstream; false when the receiver wants no more.
+    bool DeliverBuffer(const v4l2_buffer& buffer);
+    bool Requeue(std::uint32_t index);
+    void EndWithError(int error);
+
+    V4l2Device& m_device;
+    std::vector<V4l2Format> m_formats;
+    std::optional<std::size_t> m_chosen;   // SetFormat's choice
+    MediaType m_chosenType;                // with the frame time SetFormat asked for
+    std::size_t m_connected = 0;           // the format of the connection
+    v4l2_pix_format m_pix{};               // what the device was set to
+    std::vector<MappedBuffer> m_buffers;
+    UniqueFd m_stop;
+    std::thread m_thread;
+    bool m_started = false;
+    // Stream time rebasing: driver timestamps offset onto the graph's stream time.
+    std::optional<REFERENCE_TIME> m_timeOffset;
+    REFERENCE_TIME m_lastStart = -1;
+};

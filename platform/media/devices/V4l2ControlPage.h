@@ -1,0 +1,46 @@
+// The property page of a capture device: one tab per control class, one editor per control.
+#pragma once
+
+#include <vector>
+
+#include "platform/media/com/ComObject.h"
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/devices/DeviceControls.h"
+#include "platform/media/devices/PropertyPageInterfaces.h"
+
+class QWidget;
+class QSlider;
+class QSpinBox;
+class QCheckBox;
+class QComboBox;
+
+class V4l2ControlPage final : public ComObject<IPropertyPage> {
+public:
+    // Takes the first object that gives IDeviceControls; E_NOINTERFACE when none does.
+    HRESULT SetObjects(ULONG count, IUnknown** objects) override;
+    // Integers as a slider with a spin box, booleans as check boxes, menus as combo boxes,
+    // buttons as push buttons; inactive, read-only and grabbed controls disabled. A change
+    // goes to the device at once, and every editor then shows the device's state again.
+    HRESULT Activate(QTabWidget* tabs) override;
+    HRESULT Deactivate() override;
+
+private:
+    struct Editor {
+        DeviceControl control;
+        QWidget* row = nullptr;
+        QSlider* slider = nullptr;
+        QSpinBox* spin = nullptr;
+        QCheckBox* check = nullptr;
+        QComboBox* combo = nullptr;
+        QWidget* button = nullptr;
+    };
+
+    QWidget* MakeEditor(Editor& editor, QWidget* parent);
+    void Apply(std::uint32_t id, std::int64_t value);
+    // Reads every control again and shows values and enabled states.
+    void Refresh();
+    void Show(Editor& editor);
+
+    ComPtr<IDeviceControls> m_controls;
+    std::vector<Editor> m_editors;
+};

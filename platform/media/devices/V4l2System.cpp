@@ -1,0 +1,54 @@
+// The real list of /dev/video nodes in numeric order, and the test seam around it.
+#include "platform/media/devices/V4l2System.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <filesystem>
+
+#include "platform/media/devices/LibV4l2Device.h"
+
+namespace {
+class LinuxV4l2System final : public V4l2System {
+public:
+    std::vector<std::string> ListNodes() override
+    {
+        std::vector<std::pair<int, std::string>> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+            const std::string name = entry.path().filename().string();
+            constexpr std::string_view prefix = "video";
+            if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            int number = 0;
+            const char* first = name.data() + prefix.size();
+            const char* last = name.data() + name.size();
+            const auto [end, err] = std::from_chars(first, last, number);
+            if (err != std::errc() || end != last)
+                continue;
+            found.emplace_back(number, entry.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> paths;
+        for (auto& [number, path] : found)
+            paths.push_back(std::move(path));
+        return paths;
+    }
+
+    std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override
+    {
+        return LibV4l2Device::Open(path, error);
+    }
+};
+
+LinuxV4l2System g_linux;
+std::atomic<V4l2System*> g_current{&g_linux};
+} // namespace
+
+namespace v4l2_system {
+V4l2System& Current() { return *g_current.load(); }
+
+ScopedOverride::ScopedOverride(V4l2System& system) : m_previous(g_current.exchange(&system)) {}
+
+ScopedOverride::~ScopedOverride() { g_current.store(m_previous); }
+} // namespace v4l2_system

@@ -1,0 +1,35 @@
+// The machine's V4L2 device nodes: listing and opening them, with a seam for tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/devices/V4l2Device.h"
+
+class V4l2System {
+public:
+    virtual ~V4l2System() = default;
+    // Paths of the candidate capture nodes in device order.
+    virtual std::vector<std::string> ListNodes() = 0;
+    // Opens a node for reading and writing; null with *error set to the errno on failure.
+    virtual std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) = 0;
+};
+
+namespace v4l2_system {
+// The system in use: the real one unless a test put another in its place.
+V4l2System& Current();
+
+// Puts a system in place of the current one while the object lives. The system is borrowed
+// and must outlive every device opened through it.
+class ScopedOverride {
+public:
+    explicit ScopedOverride(V4l2System& system);
+    ~ScopedOverride();
+    ScopedOverride(const ScopedOverride&) = delete;
+    ScopedOverride& operator=(const ScopedOverride&) = delete;
+
+private:
+    V4l2System* m_previous;
+};
+} // namespace v4l2_system
