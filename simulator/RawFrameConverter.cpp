@@ -1,0 +1,111 @@
+// The conversion kernels: SSE2 interleaving of 32 pixels a step, plain code for the row's tail.
+#include "simulator/RawFrameConverter.h"
+
+#include <cstring>
+#include <emmintrin.h>
+
+namespace {
+inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// 16 luma bytes and 8 chroma pairs (interleaved U V) to 32 bytes of Y0 U Y1 V.
+inline void Pack16(std::uint8_t* out, __m128i luma, __m128i uvLow, __m128i uvHigh, int half)
+{
+    const __m128i uv = half == 0 ? uvLow : uvHigh;
+    Store(out, _mm_unpacklo_epi8(luma, uv));
+    Store(out + 16, _mm_unpackhi_epi8(luma, uv));
+}
+
+inline void PackTail420(std::uint8_t* d, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int x,
+                        int width)
+{
+    for (; x + 1 < width; x += 2) {
+        std::uint8_t* out = d + 2 * x;
+        out[0] = y[x];
+        out[1] = u[x / 2];
+        out[2] = y[x + 1];
+        out[3] = v[x / 2];
+    }
+    if (x < width) { // the odd last pixel: its luma and its block's U fill the row's last two bytes
+        d[2 * x] = y[x];
+        d[2 * x + 1] = u[x / 2];
+    }
+}
+
+// Two rows of planar 4:2:0 that share the chroma rows u and v (d1 and y1 null for a lone last row).
+void PackRows420(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* y0, const std::uint8_t* y1,
+                 const std::uint8_t* u, const std::uint8_t* v, int width)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m128i uu = Load(u + x / 2);
+        const __m128i vv = Load(v + x / 2);
+        const __m128i uvLow = _mm_unpacklo_epi8(uu, vv);
+        const __m128i uvHigh = _mm_unpackhi_epi8(uu, vv);
+        Pack16(d0 + 2 * x, Load(y0 + x), uvLow, uvHigh, 0);
+        Pack16(d0 + 2 * x + 32, Load(y0 + x + 16), uvLow, uvHigh, 1);
+        if (d1) {
+            Pack16(d1 + 2 * x, Load(y1 + x), uvLow, uvHigh, 0);
+            Pack16(d1 + 2 * x + 32, Load(y1 + x + 16), uvLow, uvHigh, 1);
+        }
+    }
+    PackTail420(d0, y0, u, v, x, width);
+    if (d1)
+        PackTail420(d1, y1, u, v, x, width);
+}
+
+// One row of luma to Y0 128 Y1 128.
+void PackRowGrey(std::uint8_t* d, const std::uint8_t* y, int width)
+{
+    const __m128i grey = _mm_set1_epi8(static_cast<char>(0x80));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m128i y0 = Load(y + x);
+        const __m128i y1 = Load(y + x + 16);
+        std::uint8_t* out = d + 2 * x;
+        Store(out, _mm_unpacklo_epi8(y0, grey));
+        Store(out + 16, _mm_unpackhi_epi8(y0, grey));
+        Store(out + 32, _mm_unpacklo_epi8(y1, grey));
+        Store(out + 48, _mm_unpackhi_epi8(y1, grey));
+    }
+    for (; x < width; ++x) {
+        d[2 * x] = y[x];
+        d[2 * x + 1] = 128;
+    }
+}
+} // namespace
+
+void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source, const RawFrameLayout& layout)
+{
+    const int w = layout.width;
+    const int h = layout.height;
+    if (w <= 0 || h <= 0)
+        return;
+    const std::size_t outStride = static_cast<std::size_t>(w) * 2;
+    const std::size_t inStride = static_cast<std::size_t>(w);
+    switch (layout.layout) {
+    case RawLayout::YV12:
+    case RawLayout::IYUV: {
+        const std::size_t cw = static_cast<std::size_t>(layout.ChromaWidth());
+        const std::uint8_t* u = source + layout.UOffset();
+        const std::uint8_t* v = source + layout.VOffset();
+        for (int row = 0; row < h; row += 2) {
+            const auto r = static_cast<std::size_t>(row);
+            const bool pair = row + 1 < h;
+            PackRows420(destination + r * outStride, pair ? destination + (r + 1) * outStride : nullptr,
+                        source + r * inStride, pair ? source + (r + 1) * inStride : nullptr, u + (r / 2) * cw,
+                        v + (r / 2) * cw, w);
+        }
+        return;
+    }
+    case RawLayout::Y800:
+        for (int row = 0; row < h; ++row) {
+            const auto r = static_cast<std::size_t>(row);
+            PackRowGrey(destination + r * outStride, source + r * inStride, w);
+        }
+        return;
+    case RawLayout::YUY2:
+        break;
+    }
+    std::memcpy(destination, source, outStride * static_cast<std::size_t>(h));
+}
