@@ -1,0 +1,189 @@
+// vidmo-rawgen: writes a raw video file of moving colour bars with a frame counter.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simulator/RawFrameLayout.h"
+
+namespace {
+const char kUsage[] =
+    "usage: vidmo-rawgen [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--frames N] [--head H] OUTPUT\n";
+
+struct Yuv {
+    std::uint8_t y, u, v;
+};
+
+// 75% colour bars in BT.601 limited range: white, yellow, cyan, green, magenta, red, blue, black.
+constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
+                          {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
+
+// Digits 0-9 in a 3 x 5 grid, one row a nibble (bit 2 the left column).
+constexpr std::uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                         {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                         {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+bool ParseInt(std::string_view text, long long low, long long high, long long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const std::string copy(text);
+    errno = 0;
+    const long long parsed = std::strtoll(copy.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height)
+{
+    const auto x = text.find_first_of("xX");
+    long long w = 0;
+    long long h = 0;
+    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, 16384, w) ||
+        !ParseInt(text.substr(x + 1), 1, 16384, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool ParseFourCC(std::string_view text, RawLayout& layout)
+{
+    if (text != "YV12" && text != "IYUV" && text != "Y800" && text != "YUY2")
+        return false;
+    layout = LayoutFromFourCC(text);
+    return true;
+}
+
+// The colour of pixel (x, y) of frame n: bars moving right by 4 pixels a frame, and the frame
+// number in black-on-white digits at the top left.
+Yuv PixelAt(int x, int y, int n, int width, int height)
+{
+    const int scale = height >= 144 ? 4 : 1;
+    const int digitWidth = 4 * scale;
+    char text[16];
+    const int count = std::snprintf(text, sizeof text, "%d", n);
+    const int boxRight = 2 * scale + count * digitWidth;
+    const int boxBottom = 2 * scale + 5 * scale;
+    if (x < boxRight + scale && y < boxBottom + scale) {
+        const int cx = x - 2 * scale;
+        const int cy = (y - 2 * scale) / scale;
+        if (cx >= 0 && cy >= 0 && cy < 5) {
+            const int index = cx / digitWidth;
+            const int column = (cx % digitWidth) / scale;
+            if (index < count && column < 3 && ((kDigits[text[index] - '0'][cy] >> (2 - column)) & 1))
+                return {16, 128, 128};
+        }
+        return {235, 128, 128};
+    }
+    const int shifted = ((x - 4 * n) % width + width) % width;
+    return kBars[shifted * 8 / width];
+}
+
+void RenderFrame(std::vector<std::uint8_t>& frame, const RawFrameLayout& layout, int n)
+{
+    const int w = layout.width;
+    const int h = layout.height;
+    std::uint8_t* base = frame.data();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Yuv p = PixelAt(x, y, n, w, h);
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            switch (layout.layout) {
+            case RawLayout::YUY2:
+                base[2 * i] = p.y;
+                // Each pair keeps the chroma of its left pixel; an odd last pixel has room for U only.
+                if ((x & 1) == 0)
+                    base[2 * i + 1] = p.u;
+                else
+                    base[2 * i + 1] = PixelAt(x - 1, y, n, w, h).v;
+                break;
+            case RawLayout::Y800:
+                base[i] = p.y;
+                break;
+            case RawLayout::YV12:
+            case RawLayout::IYUV:
+                base[i] = p.y;
+                if ((x & 1) == 0 && (y & 1) == 0) {
+                    const std::size_t c = static_cast<std::size_t>(y / 2) * layout.ChromaWidth() + x / 2;
+                    base[layout.UOffset() + c] = p.u;
+                    base[layout.VOffset() + c] = p.v;
+                }
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RawLayout layout = RawLayout::YV12;
+    int width = 176;
+    int height = 144;
+    long long frames = 30;
+    long long head = 0;
+    const char* output = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        bool ok = true;
+        if (arg == "--fourcc")
+            ok = value(v) && ParseFourCC(v, layout);
+        else if (arg == "--size")
+            ok = value(v) && ParseSize(v, width, height);
+        else if (arg == "--frames")
+            ok = value(v) && ParseInt(v, 1, 1000000, frames);
+        else if (arg == "--head")
+            ok = value(v) && ParseInt(v, 0, 1 << 30, head);
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && !output)
+            output = argv[i];
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "vidmo-rawgen: bad argument '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    if (!output) {
+        std::fprintf(stderr, "vidmo-rawgen: no output file\n%s", kUsage);
+        return 2;
+    }
+    const RawFrameLayout frameLayout{layout, width, height};
+    std::FILE* file = std::fopen(output, "wb");
+    if (!file) {
+        std::fprintf(stderr, "vidmo-rawgen: cannot write %s: %s\n", output, std::strerror(errno));
+        return 1;
+    }
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(head), 0);
+    char label[64];
+    const int labelLength = std::snprintf(label, sizeof label, "vidmo raw %dx%d", width, height);
+    std::memcpy(header.data(), label, std::min(header.size(), static_cast<std::size_t>(labelLength)));
+    bool written = header.empty() || std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    std::vector<std::uint8_t> frame(frameLayout.FrameSize());
+    for (long long n = 0; written && n < frames; ++n) {
+        RenderFrame(frame, frameLayout, static_cast<int>(n));
+        written = std::fwrite(frame.data(), 1, frame.size(), file) == frame.size();
+    }
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "vidmo-rawgen: writing %s failed: %s\n", output, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
