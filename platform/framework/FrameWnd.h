@@ -70,16 +70,23 @@ private:
     friend class FrameWidget;
     void BuildMenuBar();
     void BuildAccelerators(UINT nIDResource);
-    void UpdateMenu(CMenu& menu);
-    void OnMenuHovered(UINT nID);
+    void UpdateMenu(QMenu* popup);
+    void UpdateRecentFiles(QMenu* popup);
+    void OnBarCheck(UINT nID);
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    void OnNextPane(UINT nID);
 
     QString m_strTitle;
     DWORD m_dwStyle = 0;
     CView* m_pActiveView = nullptr;
+    // The document the frame shows, for the caption while no view is active.
+    CDocument* m_pDocument = nullptr;
     CMenu m_menuDefault;
     std::vector<CControlBar*> m_controlBars;
     QBoxLayout* m_pTopArea = nullptr;
     QBoxLayout* m_pBottomArea = nullptr;
     QBoxLayout* m_pClientArea = nullptr;
     std::unique_ptr<QTimer> m_pIdleTimer;
+    // The view the default client area made, if any.
+    std::unique_ptr<CView> m_pClientView;
 };

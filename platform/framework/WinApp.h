@@ -78,7 +78,6 @@ CWnd* AfxGetMainWnd();
 // Start-up services of the platform; each returns FALSE when the service is unusable.
 BOOL AfxSocketInit();
 BOOL AfxOleInit();
-void AfxEnableControlContainer();
 
 // Takes the application's name from string 57344 when it has none, runs InitInstance and
 // then the event loop; frees every window and document before returning the exit code.

@@ -1,0 +1,56 @@
+// The recent-file list and its section of the profile.
+#include "platform/framework/RecentFileList.h"
+
+#include "platform/framework/ProfileStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CRecentFileList::CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize)
+    : m_nStart(nStart), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(nSize)
+{
+}
+
+void CRecentFileList::Add(const QString& path)
+{
+    if (path.isEmpty() || m_nSize <= 0)
+        return;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    m_files.removeAll(full);
+    m_files.prepend(full);
+    while (m_files.size() > m_nSize)
+        m_files.removeLast();
+}
+
+void CRecentFileList::Remove(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < m_files.size())
+        m_files.removeAt(nIndex);
+}
+
+QString CRecentFileList::GetDisplayName(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_files.size())
+        return {};
+    // Mnemonics 1 to 9, then 0 for the tenth; '&' in the name must not become one.
+    const QString number = nIndex < 9 ? QLatin1Char('&') + QString::number(nIndex + 1) : QStringLiteral("1&0");
+    QString name = QDir::toNativeSeparators(m_files.at(nIndex));
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return number + QLatin1Char(' ') + name;
+}
+
+void CRecentFileList::ReadList()
+{
+    m_files.clear();
+    for (int i = 0; i < m_nSize; ++i) {
+        const QString entry = profile_store::GetString(m_strSection, m_strEntryFormat.arg(i + 1), QString());
+        if (!entry.isEmpty() && !m_files.contains(entry))
+            m_files << entry;
+    }
+}
+
+void CRecentFileList::WriteList() const
+{
+    for (int i = 0; i < m_nSize; ++i)
+        profile_store::WriteString(m_strSection, m_strEntryFormat.arg(i + 1), i < m_files.size() ? m_files.at(i) : QString());
+}
