@@ -20,7 +20,8 @@ public:
 
     // Starts the thread; false when one runs already or it could not start.
     bool Create();
-    // Sends a request and waits for the thread's reply, which it returns.
+    // Sends a request and waits for the thread's reply, which it returns (E_FAIL when the
+    // thread has ended).
     DWORD CallWorker(DWORD request);
     // Waits for the thread to end and releases it.
     void Close();
@@ -45,6 +46,7 @@ private:
     std::condition_variable m_replyReady;
     std::mutex m_callLock; // one CallWorker at a time
     std::thread m_thread;
+    bool m_running = false; // ThreadProc has not returned
     bool m_hasRequest = false;
     bool m_hasReply = false;
     DWORD m_request = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/media/com/ComObject.h"
@@ -56,8 +57,8 @@ public:
     REFERENCE_TIME StreamStart() const { return m_tStart.load(); }
     // The graph the filter is in, borrowed (the graph owns the filter), or null.
     IFilterGraph* Graph() const { return m_pGraph; }
-    // The graph's clock, borrowed, or null.
-    IReferenceClock* Clock() const { return m_pClock.get(); }
+    // The graph's clock (a new reference), or null.
+    ComPtr<IReferenceClock> Clock() const;
     // Current stream time from the clock; VFW_E_NO_CLOCK without one.
     HRESULT StreamTime(REFERENCE_TIME* time);
 
@@ -71,6 +72,10 @@ protected:
     std::wstring m_objectName;
     std::wstring m_graphName;
     IFilterGraph* m_pGraph = nullptr;
-    IMediaEventSink* m_pSink = nullptr; // the graph's, borrowed like m_pGraph
+    // The graph's sink, borrowed like m_pGraph; atomic because streaming threads post events
+    // while the state lock may be held by a Stop that waits for them.
+    std::atomic<IMediaEventSink*> m_pSink{nullptr};
+    // The clock has a lock of its own for the same reason.
+    mutable std::mutex m_clockLock;
     ComPtr<IReferenceClock> m_pClock;
 };

@@ -1,0 +1,101 @@
+// CAMThread: a worker thread driven by numbered requests that the caller waits on.
+#include "platform/media/filters/AMThread.h"
+
+#include <chrono>
+#include <system_error>
+
+CAMThread::~CAMThread() { Close(); }
+
+bool CAMThread::Create()
+{
+    std::lock_guard guard(m_lock);
+    if (m_thread.joinable())
+        return false;
+    m_hasRequest = false;
+    m_hasReply = false;
+    m_running = true;
+    try {
+        m_thread = std::thread([this] {
+            ThreadProc();
+            std::lock_guard ended(m_lock);
+            m_running = false;
+            m_replyReady.notify_all();
+        });
+    } catch (const std::system_error&) {
+        m_running = false;
+        return false;
+    }
+    return true;
+}
+
+DWORD CAMThread::CallWorker(DWORD request)
+{
+    std::lock_guard call(m_callLock);
+    std::unique_lock guard(m_lock);
+    if (!m_running)
+        return static_cast<DWORD>(E_FAIL);
+    m_request = request;
+    m_hasRequest = true;
+    m_hasReply = false;
+    m_requestReady.notify_one();
+    m_replyReady.wait(guard, [this] { return m_hasReply || !m_running; });
+    if (!m_hasReply) {
+        m_hasRequest = false;
+        return static_cast<DWORD>(E_FAIL);
+    }
+    m_hasReply = false;
+    return m_reply;
+}
+
+void CAMThread::Close()
+{
+    std::thread ending;
+    {
+        std::lock_guard guard(m_lock);
+        ending = std::move(m_thread);
+    }
+    if (ending.joinable())
+        ending.join();
+}
+
+bool CAMThread::ThreadExists() const
+{
+    std::lock_guard guard(m_lock);
+    return m_thread.joinable();
+}
+
+DWORD CAMThread::GetRequest()
+{
+    std::unique_lock guard(m_lock);
+    m_requestReady.wait(guard, [this] { return m_hasRequest; });
+    return m_request;
+}
+
+bool CAMThread::CheckRequest(DWORD* request)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_hasRequest)
+        return false;
+    if (request)
+        *request = m_request;
+    return true;
+}
+
+bool CAMThread::WaitRequest(DWORD* request, int ms)
+{
+    std::unique_lock guard(m_lock);
+    if (!m_requestReady.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_hasRequest; }))
+        return false;
+    if (request)
+        *request = m_request;
+    return true;
+}
+
+void CAMThread::Reply(DWORD result)
+{
+    std::lock_guard guard(m_lock);
+    m_hasRequest = false;
+    m_reply = result;
+    m_hasReply = true;
+    m_replyReady.notify_one();
+}

@@ -1,0 +1,162 @@
+// CSampleGrabberFilter: the Sample Grabber, an in-place filter that shows each sample to a callback.
+#include "platform/media/filters/SampleGrabberFilter.h"
+
+#include <cstring>
+
+CSampleGrabberFilter::CSampleGrabberFilter() : CBaseFilter(L"Sample Grabber", &m_lock, CLSID_SampleGrabber)
+{
+    HRESULT hr = S_OK;
+    m_input = std::make_unique<CSampleGrabberInputPin>(this, &m_lock, &hr);
+    m_output = std::make_unique<CSampleGrabberOutputPin>(this, &m_lock, &hr);
+}
+
+CSampleGrabberFilter::~CSampleGrabberFilter() = default;
+
+HRESULT CSampleGrabberFilter::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == ISampleGrabber::kIid) {
+        *object = static_cast<ISampleGrabber*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CBaseFilter::QueryInterface(iid, object);
+}
+
+CBasePin* CSampleGrabberFilter::GetPin(int n)
+{
+    if (n == 0)
+        return m_input.get();
+    if (n == 1)
+        return m_output.get();
+    return nullptr;
+}
+
+HRESULT CSampleGrabberFilter::Pause()
+{
+    CAutoLock lock(&m_lock);
+    if (State() == State_Stopped) {
+        std::lock_guard grab(m_grabLock);
+        m_shotTaken = false;
+    }
+    return CBaseFilter::Pause();
+}
+
+bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
+{
+    std::lock_guard grab(m_grabLock);
+    if (!m_restriction.IsValid())
+        return true;
+    const AM_MEDIA_TYPE& r = m_restriction.get();
+    return r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
+           (r.formattype == GUID_NULL || r.formattype == type.formattype);
+}
+
+HRESULT CSampleGrabberFilter::SetOneShot(BOOL oneShot)
+{
+    std::lock_guard grab(m_grabLock);
+    m_oneShot = oneShot != FALSE;
+    return S_OK;
+}
+
+HRESULT CSampleGrabberFilter::SetMediaType(const AM_MEDIA_TYPE* type)
+{
+    std::lock_guard grab(m_grabLock);
+    if (type)
+        m_restriction = MediaType(*type);
+    else
+        m_restriction.Clear();
+    return S_OK;
+}
+
+HRESULT CSampleGrabberFilter::GetConnectedMediaType(AM_MEDIA_TYPE* type)
+{
+    if (!type)
+        return E_POINTER;
+    return m_input->ConnectionMediaType(type);
+}
+
+HRESULT CSampleGrabberFilter::SetBufferSamples(BOOL buffer)
+{
+    std::lock_guard grab(m_grabLock);
+    m_bufferSamples = buffer != FALSE;
+    return S_OK;
+}
+
+HRESULT CSampleGrabberFilter::GetCurrentBuffer(LONG* size, LONG* buffer)
+{
+    if (!size)
+        return E_POINTER;
+    std::lock_guard grab(m_grabLock);
+    if (!m_bufferSamples)
+        return E_INVALIDARG;
+    if (!m_haveBuffer)
+        return VFW_E_WRONG_STATE;
+    if (!buffer) {
+        *size = m_bufferLength;
+        return S_OK;
+    }
+    if (*size < m_bufferLength)
+        return E_OUTOFMEMORY;
+    std::memcpy(buffer, m_buffer.data(), static_cast<std::size_t>(m_bufferLength));
+    *size = m_bufferLength;
+    return S_OK;
+}
+
+HRESULT CSampleGrabberFilter::GetCurrentSample(IMediaSample** sample)
+{
+    if (!sample)
+        return E_POINTER;
+    *sample = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CSampleGrabberFilter::SetCallback(ISampleGrabberCB* callback, LONG mode)
+{
+    if (mode != 0 && mode != 1)
+        return E_INVALIDARG;
+    std::lock_guard grab(m_grabLock);
+    m_callback = callback;
+    m_mode = mode;
+    return S_OK;
+}
+
+HRESULT CSampleGrabberFilter::Receive(IMediaSample* sample)
+{
+    bool oneShot = false;
+    {
+        std::lock_guard grab(m_grabLock);
+        oneShot = m_oneShot;
+        if (oneShot && m_shotTaken)
+            return S_FALSE;
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        const LONG length = sample->GetActualDataLength();
+        if (m_bufferSamples) {
+            if (m_buffer.size() < static_cast<std::size_t>(length))
+                m_buffer.resize(static_cast<std::size_t>(length));
+            std::memcpy(m_buffer.data(), data, static_cast<std::size_t>(length));
+            m_bufferLength = length;
+            m_haveBuffer = true;
+        }
+        if (m_callback) {
+            REFERENCE_TIME start = 0;
+            REFERENCE_TIME stop = 0;
+            const double time = SUCCEEDED(sample->GetTime(&start, &stop)) ? static_cast<double>(start) / 1e7 : 0.0;
+            if (m_mode == 0)
+                m_callback->SampleCB(time, sample);
+            else
+                m_callback->BufferCB(time, data, length);
+        }
+        if (oneShot)
+            m_shotTaken = true;
+    }
+    HRESULT hr = m_output->IsConnected() ? m_output->PassOn(sample) : S_OK;
+    if (SUCCEEDED(hr) && oneShot) {
+        if (m_output->IsConnected())
+            m_output->DeliverEndOfStream();
+        hr = S_FALSE;
+    }
+    return hr;
+}

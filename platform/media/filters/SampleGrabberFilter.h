@@ -1,0 +1,63 @@
+// CSampleGrabberFilter: the Sample Grabber, an in-place filter that shows each sample to a callback.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/media/filters/SampleGrabberInterfaces.h"
+#include "platform/media/filters/SampleGrabberInputPin.h"
+#include "platform/media/filters/SampleGrabberOutputPin.h"
+#include "platform/media/graph/BaseFilter.h"
+
+// Pins: 0 "Input", 1 "Output". The callback runs on the streaming thread with the sample
+// time in seconds; SetCallback waits for a callback under way, so after it returns the old
+// callback is not called again. The grabber keeps no reference to the callback.
+class CSampleGrabberFilter final : public CBaseFilter, public ISampleGrabber {
+public:
+    CSampleGrabberFilter();
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+
+    int GetPinCount() override { return 2; }
+    CBasePin* GetPin(int n) override;
+
+    HRESULT Pause() override;
+
+    // ISampleGrabber
+    HRESULT SetOneShot(BOOL oneShot) override;
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* type) override;
+    HRESULT SetBufferSamples(BOOL buffer) override;
+    HRESULT GetCurrentBuffer(LONG* size, LONG* buffer) override;
+    // Not given: holding a pool sample would starve the stream that delivers it.
+    HRESULT GetCurrentSample(IMediaSample** sample) override;
+    HRESULT SetCallback(ISampleGrabberCB* callback, LONG mode) override;
+
+    // Whether the input takes this type (the restriction SetMediaType set).
+    bool Accepts(const AM_MEDIA_TYPE& type);
+    // On the streaming thread: callback, copy, then downstream.
+    HRESULT Receive(IMediaSample* sample);
+    CSampleGrabberInputPin& Input() { return *m_input; }
+    CSampleGrabberOutputPin& Output() { return *m_output; }
+
+private:
+    ~CSampleGrabberFilter() override;
+
+    CCritSec m_lock;
+    std::unique_ptr<CSampleGrabberInputPin> m_input;
+    std::unique_ptr<CSampleGrabberOutputPin> m_output;
+
+    std::mutex m_grabLock; // callback, mode, one-shot and buffered copy; held during the callback
+    MediaType m_restriction;
+    ISampleGrabberCB* m_callback = nullptr;
+    LONG m_mode = 0;
+    bool m_oneShot = false;
+    bool m_shotTaken = false;
+    bool m_bufferSamples = false;
+    bool m_haveBuffer = false;
+    std::vector<BYTE> m_buffer; // grows to the largest sample, then is reused
+    LONG m_bufferLength = 0;
+};
