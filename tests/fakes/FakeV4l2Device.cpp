@@ -1,0 +1,642 @@
+// The fake device's ioctl handling, buffer queue, frame serving and fault injection.
+#include "tests/fakes/FakeV4l2Device.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr std::int64_t kBufferStride = std::int64_t{1} << 26;
+
+std::uint32_t BytesPerLine(std::uint32_t pixelFormat, std::uint32_t width)
+{
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_YUYV:
+    case V4L2_PIX_FMT_UYVY: return width * 2;
+    case V4L2_PIX_FMT_BGR24: return width * 3;
+    case V4L2_PIX_FMT_XBGR32: return width * 4;
+    case V4L2_PIX_FMT_MJPEG:
+    case V4L2_PIX_FMT_JPEG: return 0;
+    default: return width;
+    }
+}
+
+std::uint32_t ImageSize(std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height)
+{
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_NV12:
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420: return width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+    case V4L2_PIX_FMT_MJPEG:
+    case V4L2_PIX_FMT_JPEG: return width * height * 2;
+    default: return BytesPerLine(pixelFormat, width) * height;
+    }
+}
+
+void CopyName(char* target, std::size_t capacity, const std::string& name)
+{
+    std::memset(target, 0, capacity);
+    std::memcpy(target, name.data(), std::min(capacity - 1, name.size()));
+}
+} // namespace
+
+FakeV4l2Device::FakeV4l2Device(std::string card, std::uint32_t deviceCaps)
+    : m_card(std::move(card)), m_caps(deviceCaps), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+FakeV4l2Device::~FakeV4l2Device() = default;
+
+void FakeV4l2Device::AddFormat(FakeFormat format)
+{
+    std::lock_guard guard(m_lock);
+    if (m_formats.empty()) {
+        const auto size = format.sizes.empty() ? std::pair{format.stepwise->min_width, format.stepwise->min_height}
+                                               : format.sizes.front();
+        m_format.width = size.first;
+        m_format.height = size.second;
+        m_format.pixelformat = format.pixelFormat;
+        m_format.field = V4L2_FIELD_NONE;
+        m_format.bytesperline = BytesPerLine(format.pixelFormat, size.first);
+        m_format.sizeimage = ImageSize(format.pixelFormat, size.first, size.second);
+    }
+    m_formats.push_back(std::move(format));
+}
+
+void FakeV4l2Device::AddControl(FakeControl control)
+{
+    std::lock_guard guard(m_lock);
+    m_controls.push_back(std::move(control));
+    std::sort(m_controls.begin(), m_controls.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+}
+
+void FakeV4l2Device::SetExtendedControlQueries(bool supported)
+{
+    std::lock_guard guard(m_lock);
+    m_extendedQueries = supported;
+}
+
+void FakeV4l2Device::SetOpenError(int error)
+{
+    std::lock_guard guard(m_lock);
+    m_openError = error;
+}
+
+void FakeV4l2Device::PushFrame(std::vector<std::uint8_t> bytes)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_events.push_back({Event::Frame, std::move(bytes), 0});
+    }
+    Wake();
+}
+
+void FakeV4l2Device::PushErrorFrame()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_events.push_back({Event::ErrorFrame, {}, 0});
+    }
+    Wake();
+}
+
+void FakeV4l2Device::PushDequeueError(int error)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_events.push_back({Event::Error, {}, error});
+    }
+    Wake();
+}
+
+void FakeV4l2Device::SetLiveFrames(bool live)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_live = live;
+        m_nextLiveFrame = std::chrono::steady_clock::now();
+    }
+    Wake();
+}
+
+void FakeV4l2Device::FailIoctl(unsigned long request, int error, int count)
+{
+    std::lock_guard guard(m_lock);
+    m_failures[request] = {error, count};
+}
+
+void FakeV4l2Device::FailMmap(bool fail)
+{
+    std::lock_guard guard(m_lock);
+    m_failMmap = fail;
+}
+
+void FakeV4l2Device::Unplug()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_unplugged = true;
+    }
+    Wake();
+}
+
+int FakeV4l2Device::OpenHandles() const
+{
+    std::lock_guard guard(m_lock);
+    return m_openHandles;
+}
+
+int FakeV4l2Device::LiveMappings() const
+{
+    std::lock_guard guard(m_lock);
+    return m_liveMappings;
+}
+
+int FakeV4l2Device::StreamOnCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_streamOns;
+}
+
+bool FakeV4l2Device::Streaming() const
+{
+    std::lock_guard guard(m_lock);
+    return m_streaming && !m_unplugged;
+}
+
+int FakeV4l2Device::QueuedBuffers() const
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(std::count_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; }));
+}
+
+v4l2_pix_format FakeV4l2Device::CurrentFormat() const
+{
+    std::lock_guard guard(m_lock);
+    return m_format;
+}
+
+v4l2_fract FakeV4l2Device::CurrentInterval() const
+{
+    std::lock_guard guard(m_lock);
+    return m_interval;
+}
+
+std::int64_t FakeV4l2Device::ControlValue(std::uint32_t id) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto& c : m_controls)
+        if (c.id == id)
+            return c.value;
+    return -1;
+}
+
+int FakeV4l2Device::ButtonPresses(std::uint32_t id) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto& c : m_controls)
+        if (c.id == id)
+            return c.presses;
+    return -1;
+}
+
+void FakeV4l2Device::WaitUntilServed() const
+{
+    std::unique_lock guard(m_lock);
+    m_served.wait(guard, [&] { return m_events.empty(); });
+}
+
+int FakeV4l2Device::OpenError() const
+{
+    std::lock_guard guard(m_lock);
+    return m_openError;
+}
+
+void FakeV4l2Device::HandleOpened()
+{
+    std::lock_guard guard(m_lock);
+    ++m_openHandles;
+}
+
+void FakeV4l2Device::HandleClosed()
+{
+    std::lock_guard guard(m_lock);
+    --m_openHandles;
+    // The last close ends streaming and frees the buffers, as the kernel does.
+    if (m_openHandles == 0 && m_liveMappings == 0) {
+        m_streaming = false;
+        m_buffers.clear();
+    }
+}
+
+void FakeV4l2Device::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
+}
+
+int FakeV4l2Device::Fail(int error)
+{
+    errno = error;
+    return -1;
+}
+
+int FakeV4l2Device::Ioctl(unsigned long request, void* argument)
+{
+    std::lock_guard guard(m_lock);
+    if (m_unplugged)
+        return Fail(ENODEV);
+    auto failure = m_failures.find(request);
+    if (failure != m_failures.end() && failure->second.second > 0) {
+        const int error = failure->second.first;
+        if (--failure->second.second == 0)
+            m_failures.erase(failure);
+        return Fail(error);
+    }
+    return Handle(request, argument);
+}
+
+FakeControl* FakeV4l2Device::FindControl(std::uint32_t id)
+{
+    for (auto& c : m_controls)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+int FakeV4l2Device::SetFormat(v4l2_format& format, bool apply)
+{
+    if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || m_formats.empty())
+        return Fail(EINVAL);
+    auto& pix = format.fmt.pix;
+    auto it = std::find_if(m_formats.begin(), m_formats.end(),
+                           [&](const FakeFormat& f) { return f.pixelFormat == pix.pixelformat; });
+    const FakeFormat& chosen = it != m_formats.end() ? *it : m_formats.front();
+    std::pair<std::uint32_t, std::uint32_t> size{pix.width, pix.height};
+    if (chosen.stepwise) {
+        const auto& s = *chosen.stepwise;
+        size.first = std::clamp(size.first, s.min_width, s.max_width);
+        size.second = std::clamp(size.second, s.min_height, s.max_height);
+    } else if (std::find(chosen.sizes.begin(), chosen.sizes.end(), size) == chosen.sizes.end()) {
+        size = chosen.sizes.front();
+    }
+    if (apply && m_streaming)
+        return Fail(EBUSY);
+    pix.pixelformat = chosen.pixelFormat;
+    pix.width = size.first;
+    pix.height = size.second;
+    pix.field = V4L2_FIELD_NONE;
+    pix.bytesperline = BytesPerLine(pix.pixelformat, pix.width);
+    pix.sizeimage = ImageSize(pix.pixelformat, pix.width, pix.height);
+    if (apply)
+        m_format = pix;
+    return 0;
+}
+
+int FakeV4l2Device::Handle(unsigned long request, void* argument)
+{
+    switch (request) {
+    case VIDIOC_QUERYCAP: {
+        auto& cap = *static_cast<v4l2_capability*>(argument);
+        cap = {};
+        CopyName(reinterpret_cast<char*>(cap.driver), sizeof cap.driver, "fake");
+        CopyName(reinterpret_cast<char*>(cap.card), sizeof cap.card, m_card);
+        CopyName(reinterpret_cast<char*>(cap.bus_info), sizeof cap.bus_info, "platform:fake");
+        cap.device_caps = m_caps;
+        cap.capabilities = m_caps | V4L2_CAP_DEVICE_CAPS;
+        return 0;
+    }
+    case VIDIOC_ENUM_FMT: {
+        auto& desc = *static_cast<v4l2_fmtdesc*>(argument);
+        if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc.index >= m_formats.size())
+            return Fail(EINVAL);
+        desc.pixelformat = m_formats[desc.index].pixelFormat;
+        CopyName(reinterpret_cast<char*>(desc.description), sizeof desc.description, "fake format");
+        return 0;
+    }
+    case VIDIOC_ENUM_FRAMESIZES: {
+        auto& size = *static_cast<v4l2_frmsizeenum*>(argument);
+        auto it = std::find_if(m_formats.begin(), m_formats.end(),
+                               [&](const FakeFormat& f) { return f.pixelFormat == size.pixel_format; });
+        if (it == m_formats.end())
+            return Fail(EINVAL);
+        if (it->stepwise) {
+            if (size.index != 0)
+                return Fail(EINVAL);
+            size.type = V4L2_FRMSIZE_TYPE_STEPWISE;
+            size.stepwise = *it->stepwise;
+            return 0;
+        }
+        if (size.index >= it->sizes.size())
+            return Fail(EINVAL);
+        size.type = V4L2_FRMSIZE_TYPE_DISCRETE;
+        size.discrete = {it->sizes[size.index].first, it->sizes[size.index].second};
+        return 0;
+    }
+    case VIDIOC_ENUM_FRAMEINTERVALS: {
+        auto& interval = *static_cast<v4l2_frmivalenum*>(argument);
+        auto it = std::find_if(m_formats.begin(), m_formats.end(),
+                               [&](const FakeFormat& f) { return f.pixelFormat == interval.pixel_format; });
+        if (it == m_formats.end() || interval.index >= it->intervals.size())
+            return Fail(EINVAL);
+        interval.type = V4L2_FRMIVAL_TYPE_DISCRETE;
+        interval.discrete = it->intervals[interval.index];
+        return 0;
+    }
+    case VIDIOC_G_FMT: {
+        auto& format = *static_cast<v4l2_format*>(argument);
+        if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+            return Fail(EINVAL);
+        format.fmt.pix = m_format;
+        return 0;
+    }
+    case VIDIOC_TRY_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), false);
+    case VIDIOC_S_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), true);
+    case VIDIOC_G_PARM:
+    case VIDIOC_S_PARM: {
+        auto& parm = *static_cast<v4l2_streamparm*>(argument);
+        if (parm.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+            return Fail(EINVAL);
+        if (request == VIDIOC_S_PARM && parm.parm.capture.timeperframe.denominator != 0)
+            m_interval = parm.parm.capture.timeperframe;
+        parm.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+        parm.parm.capture.timeperframe = m_interval;
+        return 0;
+    }
+    case VIDIOC_REQBUFS: {
+        auto& req = *static_cast<v4l2_requestbuffers*>(argument);
+        if (req.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || req.memory != V4L2_MEMORY_MMAP)
+            return Fail(EINVAL);
+        if (m_streaming || m_liveMappings > 0)
+            return Fail(EBUSY);
+        m_buffers.clear();
+        m_buffers.resize(std::min<std::uint32_t>(req.count, 8));
+        for (auto& b : m_buffers)
+            b.memory.assign(m_format.sizeimage, 0);
+        req.count = static_cast<std::uint32_t>(m_buffers.size());
+        return 0;
+    }
+    case VIDIOC_QUERYBUF: {
+        auto& buf = *static_cast<v4l2_buffer*>(argument);
+        if (buf.index >= m_buffers.size())
+            return Fail(EINVAL);
+        buf.length = static_cast<std::uint32_t>(m_buffers[buf.index].memory.size());
+        buf.m.offset = static_cast<std::uint32_t>(buf.index * kBufferStride);
+        buf.flags = m_buffers[buf.index].queued ? V4L2_BUF_FLAG_QUEUED : 0;
+        return 0;
+    }
+    case VIDIOC_QBUF: {
+        auto& buf = *static_cast<v4l2_buffer*>(argument);
+        if (buf.index >= m_buffers.size() || m_buffers[buf.index].queued || buf.memory != V4L2_MEMORY_MMAP)
+            return Fail(EINVAL);
+        m_buffers[buf.index].queued = true;
+        Wake();
+        return 0;
+    }
+    case VIDIOC_DQBUF: return Dequeue(*static_cast<v4l2_buffer*>(argument));
+    case VIDIOC_STREAMON:
+        if (m_buffers.empty())
+            return Fail(EINVAL);
+        m_streaming = true;
+        ++m_streamOns;
+        Wake();
+        return 0;
+    case VIDIOC_STREAMOFF:
+        m_streaming = false;
+        for (auto& b : m_buffers)
+            b.queued = false;
+        return 0;
+    case VIDIOC_QUERY_EXT_CTRL:
+    case VIDIOC_QUERYCTRL: {
+        if (request == VIDIOC_QUERY_EXT_CTRL && !m_extendedQueries)
+            return Fail(ENOTTY);
+        std::uint32_t& idField = request == VIDIOC_QUERYCTRL ? static_cast<v4l2_queryctrl*>(argument)->id
+                                                              : static_cast<v4l2_query_ext_ctrl*>(argument)->id;
+        const bool next = idField & V4L2_CTRL_FLAG_NEXT_CTRL;
+        const std::uint32_t id = idField & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
+        const FakeControl* found = nullptr;
+        for (const auto& c : m_controls)
+            if (next ? c.id > id : c.id == id) {
+                found = &c;
+                break;
+            }
+        if (!found)
+            return Fail(EINVAL);
+        if (request == VIDIOC_QUERYCTRL) {
+            auto& q = *static_cast<v4l2_queryctrl*>(argument);
+            q = {};
+            q.id = found->id;
+            q.type = found->type;
+            CopyName(reinterpret_cast<char*>(q.name), sizeof q.name, found->name);
+            q.minimum = static_cast<std::int32_t>(found->minimum);
+            q.maximum = static_cast<std::int32_t>(found->maximum);
+            q.step = static_cast<std::int32_t>(found->step);
+            q.default_value = static_cast<std::int32_t>(found->defaultValue);
+            q.flags = found->flags;
+        } else {
+            auto& q = *static_cast<v4l2_query_ext_ctrl*>(argument);
+            q = {};
+            q.id = found->id;
+            q.type = found->type;
+            CopyName(q.name, sizeof q.name, found->name);
+            q.minimum = found->minimum;
+            q.maximum = found->maximum;
+            q.step = found->step;
+            q.default_value = found->defaultValue;
+            q.flags = found->flags;
+            q.elems = 1;
+            q.elem_size = 4;
+        }
+        return 0;
+    }
+    case VIDIOC_QUERYMENU: {
+        auto& item = *static_cast<v4l2_querymenu*>(argument);
+        const FakeControl* c = FindControl(item.id);
+        if (!c || item.index < c->minimum || item.index > c->maximum)
+            return Fail(EINVAL);
+        const std::size_t at = static_cast<std::size_t>(item.index - c->minimum);
+        if (c->type == V4L2_CTRL_TYPE_INTEGER_MENU) {
+            if (at >= c->integerMenu.size())
+                return Fail(EINVAL);
+            item.value = c->integerMenu[at];
+        } else {
+            if (at >= c->menu.size() || c->menu[at].empty())
+                return Fail(EINVAL);
+            CopyName(reinterpret_cast<char*>(item.name), sizeof item.name, c->menu[at]);
+        }
+        return 0;
+    }
+    case VIDIOC_G_CTRL:
+    case VIDIOC_S_CTRL: {
+        auto& ctrl = *static_cast<v4l2_control*>(argument);
+        FakeControl* c = FindControl(ctrl.id);
+        if (!c || c->type == V4L2_CTRL_TYPE_CTRL_CLASS)
+            return Fail(EINVAL);
+        if (request == VIDIOC_G_CTRL) {
+            if (c->flags & V4L2_CTRL_FLAG_WRITE_ONLY || c->type == V4L2_CTRL_TYPE_BUTTON)
+                return Fail(EACCES);
+            ctrl.value = static_cast<std::int32_t>(c->value);
+            return 0;
+        }
+        if (c->flags & V4L2_CTRL_FLAG_READ_ONLY)
+            return Fail(EACCES);
+        if (c->type == V4L2_CTRL_TYPE_BUTTON) {
+            ++c->presses;
+            return 0;
+        }
+        if (ctrl.value < c->minimum || ctrl.value > c->maximum)
+            return Fail(ERANGE);
+        c->value = ctrl.value;
+        return 0;
+    }
+    case VIDIOC_G_EXT_CTRLS:
+    case VIDIOC_S_EXT_CTRLS: {
+        auto& list = *static_cast<v4l2_ext_controls*>(argument);
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            auto& one = list.controls[i];
+            FakeControl* c = FindControl(one.id);
+            if (!c) {
+                list.error_idx = i;
+                return Fail(EINVAL);
+            }
+            if (request == VIDIOC_G_EXT_CTRLS) {
+                one.value64 = c->value;
+            } else if (c->flags & V4L2_CTRL_FLAG_READ_ONLY) {
+                return Fail(EACCES);
+            } else {
+                c->value = c->type == V4L2_CTRL_TYPE_INTEGER64 ? one.value64 : one.value;
+            }
+        }
+        return 0;
+    }
+    default: return Fail(ENOTTY);
+    }
+}
+
+bool FakeV4l2Device::ReadyLocked() const
+{
+    if (m_unplugged)
+        return true;
+    if (!m_streaming)
+        return false;
+    const bool bufferQueued = std::any_of(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
+    if (!m_events.empty())
+        return m_events.front().kind == Event::Error || bufferQueued;
+    return m_live && bufferQueued && std::chrono::steady_clock::now() >= m_nextLiveFrame;
+}
+
+int FakeV4l2Device::Dequeue(v4l2_buffer& buffer)
+{
+    if (!m_streaming || buffer.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return Fail(EINVAL);
+    if (!m_events.empty() && m_events.front().kind == Event::Error) {
+        const int error = m_events.front().error;
+        m_events.pop_front();
+        if (error == ENODEV)
+            m_unplugged = true;
+        m_served.notify_all();
+        return Fail(error);
+    }
+    auto queued = std::find_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; });
+    if (queued == m_buffers.end())
+        return Fail(EAGAIN);
+    Buffer& b = *queued;
+    std::uint32_t used = 0;
+    std::uint32_t flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_DONE;
+    if (!m_events.empty()) {
+        Event event = std::move(m_events.front());
+        m_events.pop_front();
+        m_served.notify_all();
+        if (event.kind == Event::ErrorFrame) {
+            flags |= V4L2_BUF_FLAG_ERROR;
+        } else {
+            used = static_cast<std::uint32_t>(std::min(event.bytes.size(), b.memory.size()));
+            std::memcpy(b.memory.data(), event.bytes.data(), used);
+        }
+    } else if (m_live && std::chrono::steady_clock::now() >= m_nextLiveFrame) {
+        used = static_cast<std::uint32_t>(b.memory.size());
+        std::fill(b.memory.begin(), b.memory.end(), static_cast<std::uint8_t>(0x40 + (m_sequence % 64)));
+        m_nextLiveFrame += std::chrono::microseconds(1'000'000ll * m_interval.numerator / m_interval.denominator);
+    } else {
+        return Fail(EAGAIN);
+    }
+    b.queued = false;
+    m_timestampUs += 1'000'000ll * m_interval.numerator / std::max<std::uint32_t>(m_interval.denominator, 1);
+    buffer.index = static_cast<std::uint32_t>(queued - m_buffers.begin());
+    buffer.bytesused = used;
+    buffer.flags = flags;
+    buffer.field = V4L2_FIELD_NONE;
+    buffer.sequence = m_sequence++;
+    buffer.timestamp.tv_sec = m_timestampUs / 1'000'000;
+    buffer.timestamp.tv_usec = m_timestampUs % 1'000'000;
+    buffer.length = static_cast<std::uint32_t>(b.memory.size());
+    return 0;
+}
+
+void* FakeV4l2Device::Mmap(std::size_t length, std::int64_t offset)
+{
+    std::lock_guard guard(m_lock);
+    if (m_unplugged || m_failMmap) {
+        errno = m_unplugged ? ENODEV : ENOMEM;
+        return nullptr;
+    }
+    const std::size_t index = static_cast<std::size_t>(offset / kBufferStride);
+    if (offset % kBufferStride != 0 || index >= m_buffers.size() || length > m_buffers[index].memory.size()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    ++m_buffers[index].mappings;
+    ++m_liveMappings;
+    return m_buffers[index].memory.data();
+}
+
+int FakeV4l2Device::Munmap(void* address, std::size_t)
+{
+    std::lock_guard guard(m_lock);
+    for (auto& b : m_buffers)
+        if (b.memory.data() == address && b.mappings > 0) {
+            --b.mappings;
+            --m_liveMappings;
+            return 0;
+        }
+    return Fail(EINVAL);
+}
+
+PollResult FakeV4l2Device::Poll(int stopFd, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd stop{stopFd, POLLIN, 0};
+        if (::poll(&stop, 1, 0) > 0)
+            return PollResult::Stopped;
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        {
+            std::lock_guard guard(m_lock);
+            if (m_unplugged) {
+                errno = ENODEV;
+                return PollResult::Failed;
+            }
+            if (ReadyLocked())
+                return PollResult::Ready;
+            if (m_live && m_streaming) {
+                const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            m_nextLiveFrame - std::chrono::steady_clock::now()) +
+                                        std::chrono::milliseconds(1);
+                wait = std::min(wait, untilFrame);
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return PollResult::TimedOut;
+        pollfd fds[2] = {{m_wake.get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int n = ::poll(fds, 2, static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+        if (n > 0 && (fds[1].revents & POLLIN))
+            return PollResult::Stopped;
+        if (n > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t drained;
+            [[maybe_unused]] const auto got = ::read(m_wake.get(), &drained, sizeof drained);
+        }
+    }
+}

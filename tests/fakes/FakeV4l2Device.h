@@ -1,0 +1,137 @@
+// A fake V4L2 capture device: formats, controls and frames it serves, and the faults it injects.
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/devices/UniqueFd.h"
+#include "platform/media/devices/V4l2Device.h"
+
+struct FakeFormat {
+    std::uint32_t pixelFormat = V4L2_PIX_FMT_YUYV;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    // Set for a stepwise size range instead of discrete sizes.
+    std::optional<v4l2_frmsize_stepwise> stepwise;
+    std::vector<v4l2_fract> intervals{{1, 30}};
+};
+
+struct FakeControl {
+    std::uint32_t id = 0;
+    std::uint32_t type = V4L2_CTRL_TYPE_INTEGER;
+    std::string name;
+    std::int64_t minimum = 0;
+    std::int64_t maximum = 0;
+    std::uint64_t step = 1;
+    std::int64_t defaultValue = 0;
+    std::uint32_t flags = 0;
+    std::vector<std::string> menu;        // names of a menu, by index from minimum
+    std::vector<std::int64_t> integerMenu; // values of an integer menu
+    std::int64_t value = 0;
+    int presses = 0; // times a button was pressed
+};
+
+// One device node. Tests configure it, hand it to a FakeV4l2System, and read back what the
+// code under test did to it. Every member is thread-safe.
+class FakeV4l2Device {
+public:
+    explicit FakeV4l2Device(std::string card, std::uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING);
+    ~FakeV4l2Device();
+
+    // Configuration.
+    void AddFormat(FakeFormat format);
+    void AddControl(FakeControl control);
+    // Off: the driver knows only the old VIDIOC_QUERYCTRL.
+    void SetExtendedControlQueries(bool supported);
+    // Open fails with this errno (0: open works).
+    void SetOpenError(int error);
+
+    // Frames and faults, served one per dequeue in the order given.
+    void PushFrame(std::vector<std::uint8_t> bytes);
+    void PushErrorFrame();      // a buffer the driver flags V4L2_BUF_FLAG_ERROR
+    void PushDequeueError(int error); // the dequeue fails with errno (EAGAIN, EINTR, EIO, ENODEV)
+    // Once the pushed frames are used, serve a generated frame each frame interval, forever.
+    void SetLiveFrames(bool live);
+    // The next count calls of this ioctl fail with errno (count 0 clears the fault).
+    void FailIoctl(unsigned long request, int error, int count = 1);
+    void FailMmap(bool fail);
+    // The device vanishes: every call fails with ENODEV and polls report an error.
+    void Unplug();
+
+    // What the code under test did.
+    int OpenHandles() const;
+    int LiveMappings() const;
+    int StreamOnCount() const;
+    // Streaming, and still plugged in.
+    bool Streaming() const;
+    int QueuedBuffers() const;
+    v4l2_pix_format CurrentFormat() const;
+    v4l2_fract CurrentInterval() const;
+    std::int64_t ControlValue(std::uint32_t id) const;
+    int ButtonPresses(std::uint32_t id) const;
+    // Waits until every pushed frame and fault was dequeued.
+    void WaitUntilServed() const;
+
+    // Used by the open handle.
+    int OpenError() const;
+    void HandleOpened();
+    void HandleClosed();
+    int Ioctl(unsigned long request, void* argument);
+    void* Mmap(std::size_t length, std::int64_t offset);
+    int Munmap(void* address, std::size_t length);
+    PollResult Poll(int stopFd, int timeoutMs);
+
+private:
+    struct Event {
+        enum Kind { Frame, ErrorFrame, Error } kind;
+        std::vector<std::uint8_t> bytes;
+        int error = 0;
+    };
+    struct Buffer {
+        std::vector<std::uint8_t> memory;
+        bool queued = false;
+        int mappings = 0;
+    };
+
+    int Fail(int error);
+    int Handle(unsigned long request, void* argument);
+    int SetFormat(v4l2_format& format, bool apply);
+    int Dequeue(v4l2_buffer& buffer);
+    bool ReadyLocked() const;
+    FakeControl* FindControl(std::uint32_t id);
+    void Wake();
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_served;
+    std::string m_card;
+    std::uint32_t m_caps;
+    std::vector<FakeFormat> m_formats;
+    std::vector<FakeControl> m_controls;
+    bool m_extendedQueries = true;
+    int m_openError = 0;
+    std::deque<Event> m_events;
+    bool m_live = false;
+    std::chrono::steady_clock::time_point m_nextLiveFrame{};
+    std::map<unsigned long, std::pair<int, int>> m_failures;
+    bool m_failMmap = false;
+    bool m_unplugged = false;
+    int m_openHandles = 0;
+    int m_liveMappings = 0;
+    int m_streamOns = 0;
+    bool m_streaming = false;
+    std::vector<Buffer> m_buffers;
+    v4l2_pix_format m_format{};
+    v4l2_fract m_interval{1, 30};
+    std::uint32_t m_sequence = 0;
+    std::int64_t m_timestampUs = 1'000'000;
+    UniqueFd m_wake;
+};

@@ -1,0 +1,34 @@
+// A fake list of V4L2 device nodes, in place of the machine's while the object lives.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/media/devices/V4l2System.h"
+#include "tests/fakes/FakeV4l2Device.h"
+
+class FakeV4l2System final : public V4l2System {
+public:
+    FakeV4l2System();
+    ~FakeV4l2System() override;
+
+    // Adds a node at path (listed in the order added); the device is shared with the test.
+    FakeV4l2Device& Add(const std::string& path, std::shared_ptr<FakeV4l2Device> device);
+    FakeV4l2Device& Add(const std::string& path, const std::string& card,
+                        std::uint32_t caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING);
+    // Total open handles over every node: zero once everything was closed.
+    int OpenHandles() const;
+    int LiveMappings() const;
+
+    std::vector<std::string> ListNodes() override;
+    std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override;
+
+    // A small YUYV camera with the usual sizes and a few controls of each kind.
+    static std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card);
+
+private:
+    std::vector<std::pair<std::string, std::shared_ptr<FakeV4l2Device>>> m_nodes;
+    v4l2_system::ScopedOverride m_override;
+};

@@ -1,0 +1,157 @@
+// The property frame over a capture filter: tabs and editors built from the device's controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "platform/media/com/ClassRegistry.h"
+#include "platform/media/devices/DeviceClasses.h"
+#include "platform/media/devices/PropertyFrame.h"
+#include "platform/media/devices/V4l2CaptureFilter.h"
+#include "tests/fakes/FakeV4l2System.h"
+
+namespace {
+template <class Widget>
+Widget* Named(QDialog& dialog, const QString& name)
+{
+    for (Widget* w : dialog.findChildren<Widget*>())
+        if (w->accessibleName() == name)
+            return w;
+    return nullptr;
+}
+
+QStringList TabTitles(QDialog& dialog)
+{
+    QStringList titles;
+    if (auto* tabs = dialog.findChild<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            titles << tabs->tabText(i);
+    return titles;
+}
+} // namespace
+
+class PropertyFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterDeviceClasses();
+        system.Add("/dev/video0", camera);
+        ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", ""}, &filter), S_OK);
+    }
+
+    // Shows the filter's pages with hook in place of the modal loop.
+    HRESULT Show(property_frame::Hook hook)
+    {
+        ComPtr<ISpecifyPropertyPages> specify = QueryAs<ISpecifyPropertyPages>(static_cast<IBaseFilter*>(filter.get()));
+        EXPECT_TRUE(specify);
+        CAUUID pages{};
+        EXPECT_EQ(specify->GetPages(&pages), S_OK);
+        EXPECT_EQ(pages.cElems, 1u);
+        IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
+        property_frame::ScopedHook scoped(std::move(hook));
+        const HRESULT hr =
+            OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0, nullptr);
+        CoTaskMemFree(pages.pElems);
+        return hr;
+    }
+
+    FakeV4l2System system;
+    std::shared_ptr<FakeV4l2Device> camera = FakeV4l2System::MakeCamera("Fake Camera");
+    ComPtr<V4l2CaptureFilter> filter;
+};
+
+TEST_F(PropertyFrame, BuildsOneTabPerControlClassWithTheRightEditors)
+{
+    bool shown = false;
+    EXPECT_EQ(Show([&](QDialog& dialog) {
+                  shown = true;
+                  EXPECT_EQ(dialog.windowTitle(), "Video Capture");
+                  EXPECT_EQ(TabTitles(dialog), (QStringList{"User Controls", "Camera Controls"}));
+
+                  auto* slider = Named<QSlider>(dialog, "Brightness");
+                  auto* spin = Named<QSpinBox>(dialog, "Brightness");
+                  EXPECT_TRUE(slider && spin);
+                  if (slider && spin) {
+                      EXPECT_EQ(slider->minimum(), 0);
+                      EXPECT_EQ(slider->maximum(), 255);
+                      EXPECT_EQ(spin->value(), 128);
+                      EXPECT_TRUE(slider->isEnabledTo(&dialog));
+                  }
+                  auto* automatic = Named<QCheckBox>(dialog, "White Balance, Automatic");
+                  EXPECT_TRUE(automatic && automatic->isChecked());
+                  auto* menu = Named<QComboBox>(dialog, "Power Line Frequency");
+                  EXPECT_TRUE(menu);
+                  if (menu) {
+                      EXPECT_EQ(menu->count(), 3);
+                      EXPECT_EQ(menu->currentText(), "50 Hz");
+                  }
+                  auto* inactive = Named<QSpinBox>(dialog, "White Balance Temperature");
+                  EXPECT_TRUE(inactive && !inactive->isEnabledTo(&dialog));
+                  auto* readOnly = Named<QSlider>(dialog, "Zoom, Absolute");
+                  EXPECT_TRUE(readOnly && !readOnly->isEnabledTo(&dialog));
+                  auto* button = Named<QPushButton>(dialog, "Pan, Reset");
+                  EXPECT_TRUE(button && button->isEnabledTo(&dialog));
+                  return int(QDialog::Rejected);
+              }),
+              S_OK);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(PropertyFrame, ChangesReachTheDevice)
+{
+    EXPECT_EQ(Show([&](QDialog& dialog) {
+                  if (auto* spin = Named<QSpinBox>(dialog, "Brightness")) {
+                      spin->setValue(200);
+                      EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 200);
+                      EXPECT_EQ(Named<QSlider>(dialog, "Brightness")->value(), 200);
+                  }
+                  if (auto* menu = Named<QComboBox>(dialog, "Power Line Frequency")) {
+                      emit menu->activated(2);
+                      EXPECT_EQ(camera->ControlValue(V4L2_CID_POWER_LINE_FREQUENCY), 2);
+                  }
+                  if (auto* automatic = Named<QCheckBox>(dialog, "White Balance, Automatic")) {
+                      automatic->click();
+                      EXPECT_EQ(camera->ControlValue(V4L2_CID_AUTO_WHITE_BALANCE), 0);
+                  }
+                  if (auto* button = Named<QPushButton>(dialog, "Pan, Reset")) {
+                      button->click();
+                      EXPECT_EQ(camera->ButtonPresses(V4L2_CID_PAN_RESET), 1);
+                  }
+                  return int(QDialog::Accepted);
+              }),
+              S_OK);
+    EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 200);
+}
+
+TEST_F(PropertyFrame, DriversWithOnlyTheOldControlQueryShowTheSameControls)
+{
+    camera->SetExtendedControlQueries(false);
+    std::vector<DeviceControlClass> classes;
+    ASSERT_EQ(filter->GetControls(&classes), S_OK);
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0].name, "User Controls");
+    ASSERT_EQ(classes[0].controls.size(), 4u);
+    EXPECT_EQ(classes[0].controls[2].kind, ControlKind::Menu);
+    EXPECT_EQ(classes[0].controls[2].menu.size(), 3u);
+    EXPECT_FALSE(classes[0].controls[3].editable);
+    EXPECT_EQ(classes[1].controls[0].kind, ControlKind::Button);
+}
+
+TEST_F(PropertyFrame, APageClassThatCannotBeMadeShowsNoFrame)
+{
+    bool shown = false;
+    property_frame::ScopedHook hook([&](QDialog&) {
+        shown = true;
+        return 0;
+    });
+    const CLSID missing = MakeGuid("00000000-1111-2222-3333-444444444444");
+    IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"x", 1, objects, 1, &missing, 0, 0, nullptr), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"x", 1, nullptr, 1, &missing, 0, 0, nullptr), E_POINTER);
+    EXPECT_FALSE(shown);
+}
