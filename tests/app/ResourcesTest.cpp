@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
+#include <QSettings>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -449,6 +452,40 @@ TEST_F(ResourcesTest, DialogBarAndRawVideoDialogAreTheSameInBothLanguages)
         ASSERT_NE(raw, nullptr);
         EXPECT_EQ(raw->caption, QStringLiteral("Raw Video File"));
     }
+}
+
+// The installed file type must be the one the document string names.
+TEST_F(ResourcesTest, DesktopFilesDeclareTheDocumentType)
+{
+    const QString source = qEnvironmentVariable("VIDMO_SOURCE_DIR");
+    if (source.isEmpty())
+        GTEST_SKIP() << "VIDMO_SOURCE_DIR is not set";
+    const QStringList fields = Resources::LoadString(IDR_MAINFRAME).split(QLatin1Char('\n'));
+    ASSERT_EQ(fields.size(), 7);
+
+    QFile mime(source + QStringLiteral("/app/desktop/vidmo-mime.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&mime);
+    QString type, comment, glob;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("mime-type"))
+            type = xml.attributes().value(QStringLiteral("type")).toString();
+        else if (xml.name() == QLatin1String("comment"))
+            comment = xml.readElementText();
+        else if (xml.name() == QLatin1String("glob"))
+            glob = xml.attributes().value(QStringLiteral("pattern")).toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(type, QStringLiteral("application/x-vidmo-document"));
+    EXPECT_EQ(QStringLiteral("*") + fields[4], glob);
+    EXPECT_TRUE(fields[3].startsWith(comment + QStringLiteral(" ("))) << comment.toStdString();
+
+    QSettings entry(source + QStringLiteral("/app/desktop/vidmo.desktop"), QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("vidmo %f"));
+    EXPECT_TRUE(entry.value(QStringLiteral("MimeType")).toString().contains(type));
 }
 
 } // namespace
