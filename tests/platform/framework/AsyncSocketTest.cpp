@@ -1,0 +1,121 @@
+// CAsyncSocket: binding, notifications on the UI thread, one datagram each, cut datagrams, Close.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/framework/AsyncSocket.h"
+
+namespace {
+class Receiver : public CAsyncSocket {
+public:
+    struct Got {
+        int n;
+        int error;
+        std::vector<char> bytes;
+    };
+    int capacity = 16;
+    std::vector<Got> received;
+    std::thread::id thread;
+
+protected:
+    void OnReceive(int) override
+    {
+        thread = std::this_thread::get_id();
+        std::vector<char> buffer(static_cast<std::size_t>(capacity), '\0');
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const int n = ReceiveFromHelper(buffer.data(), capacity, reinterpret_cast<sockaddr*>(&from), &length);
+        received.push_back({n, GetLastError(), buffer});
+    }
+};
+
+void Send(unsigned port, const std::string& payload)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(payload.size()));
+    ::close(fd);
+}
+
+// Runs the event loop until done() or two seconds have passed.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+unsigned BoundPort(const CAsyncSocket& socket)
+{
+    QString address;
+    unsigned port = 0;
+    EXPECT_TRUE(socket.GetSockName(address, port));
+    EXPECT_EQ(address, QStringLiteral("0.0.0.0"));
+    return port;
+}
+
+TEST(AsyncSocketTest, EachDatagramGivesOneNotificationOnTheUiThread)
+{
+    Receiver socket;
+    ASSERT_TRUE(socket.Create(0, SOCK_DGRAM, FD_READ));
+    const unsigned port = BoundPort(socket);
+    Send(port, "first");
+    Send(port, "second");
+    ASSERT_TRUE(PumpUntil([&] { return socket.received.size() >= 2; }));
+    EXPECT_EQ(socket.thread, std::this_thread::get_id());
+    EXPECT_EQ(socket.received[0].n, 5);
+    EXPECT_EQ(std::string(socket.received[0].bytes.data()), "first");
+    EXPECT_EQ(socket.received[1].n, 6);
+    EXPECT_EQ(std::string(socket.received[1].bytes.data()), "second");
+}
+
+TEST(AsyncSocketTest, ADatagramLongerThanTheBufferFailsWithItsFirstBytesKept)
+{
+    Receiver socket;
+    socket.capacity = 4;
+    ASSERT_TRUE(socket.Create(0, SOCK_DGRAM, FD_READ));
+    Send(BoundPort(socket), "abcdefgh");
+    ASSERT_TRUE(PumpUntil([&] { return !socket.received.empty(); }));
+    EXPECT_EQ(socket.received[0].n, SOCKET_ERROR);
+    EXPECT_EQ(socket.received[0].error, WSAEMSGSIZE);
+    EXPECT_EQ(std::string(socket.received[0].bytes.data(), 4), "abcd");
+}
+
+TEST(AsyncSocketTest, APortInUseIsRefusedWithTheSystemError)
+{
+    CAsyncSocket first;
+    ASSERT_TRUE(first.Create(0, SOCK_DGRAM, FD_READ));
+    CAsyncSocket second;
+    EXPECT_FALSE(second.Create(BoundPort(first), SOCK_DGRAM, FD_READ));
+    EXPECT_EQ(CAsyncSocket::GetLastError(), EADDRINUSE);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.Create(70000, SOCK_DGRAM, FD_READ));
+}
+
+TEST(AsyncSocketTest, NothingIsNotifiedOrReceivedAfterClose)
+{
+    Receiver socket;
+    ASSERT_TRUE(socket.Create(0, SOCK_DGRAM, FD_READ));
+    const unsigned port = BoundPort(socket);
+    socket.Close();
+    EXPECT_FALSE(socket.IsOpen());
+    char byte = 0;
+    EXPECT_EQ(socket.ReceiveFromHelper(&byte, 1, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(CAsyncSocket::GetLastError(), EBADF);
+    // The port is free again.
+    CAsyncSocket again;
+    EXPECT_TRUE(again.Create(port, SOCK_DGRAM, FD_READ));
+}
+} // namespace
