@@ -54,7 +54,12 @@ bool Resources::IsInstalled(LANGID language)
 LANGID Resources::Language()
 {
     const LANGID language = TheRegistry().languageOverride;
-    return language != 0 ? language : LanguageForLocale(QLocale::system());
+    if (language != 0)
+        return language;
+    // The first language the user reads (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) picks the set.
+    const QLocale system = QLocale::system();
+    const QStringList languages = system.uiLanguages();
+    return LanguageForLocale(languages.isEmpty() ? system : QLocale(languages.first()));
 }
 
 LANGID Resources::LanguageForLocale(const QLocale& locale)

@@ -71,8 +71,8 @@ public:
     static void Clear();
     static bool IsInstalled(LANGID language);
 
-    // The language lookups use: the override when one is set, else the one the user's locale
-    // picks (see LanguageForLocale).
+    // The language lookups use: the override when one is set, else the one the user's first
+    // interface language picks (see LanguageForLocale).
     static LANGID Language();
     // Chinese (PRC) for Chinese written in simplified characters or spoken in China
     // (zh_CN, zh_Hans, zh_SG), English (United States) for every other locale.
