@@ -1,0 +1,22 @@
+// The renderer strategy over the video mixing renderer 7 in windowless mode.
+#pragma once
+
+#include "liveview/BaseVideoRenderer.h"
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/render/RendererInterfaces.h"
+
+class VMR7 final : public BaseVideoRenderer {
+public:
+    VMR7() = default;
+
+    bool IsConfigured() override;
+    HRESULT AttachToGraph(IGraphBuilder* graph, HWND window) override;
+    HRESULT DropIfUnconnected(IGraphBuilder* graph) override;
+    HRESULT SetVideoRect(HWND window, const RECT* destination) override;
+    HRESULT RepaintFrame(HWND window, HDC dc) override;
+    HRESULT NotifyDisplayModeChange() override;
+
+private:
+    // The graph holds the filter; this control is an interface of that same object.
+    ComPtr<IVMRWindowlessControl> m_pWindowlessControl;
+};
