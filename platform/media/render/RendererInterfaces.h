@@ -91,3 +91,6 @@ inline constexpr GUID MR_VIDEO_RENDER_SERVICE = MakeGuid("AA284C0E-1050-4E6A-9B8
 inline constexpr CLSID CLSID_EnhancedVideoRenderer = MakeGuid("0B2EA57B-4EC5-4B5B-98E6-CCA8B50F94A3");
 inline constexpr CLSID CLSID_VideoMixingRenderer9 = MakeGuid("7EB5626C-CDEF-44E1-8D0A-39BEFBE23C0A");
 inline constexpr CLSID CLSID_VideoMixingRenderer = MakeGuid("405F370F-0DD6-4302-AC30-924166F28C86");
+
+// GetService for a service the object does not give.
+inline constexpr HRESULT MF_E_UNSUPPORTED_SERVICE = MakeStatus(0xC00D36BAu);

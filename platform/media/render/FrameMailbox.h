@@ -1,0 +1,31 @@
+// A "latest wins" hand-over of frames from a streaming thread to the UI thread.
+#pragma once
+
+#include <mutex>
+
+// Three slots whose storage the owner keeps: the producer fills its slot and publishes it,
+// the consumer takes the newest published one. Only slot indices move, under a lock, so a
+// hand-over allocates nothing and neither side waits for the other's work.
+class FrameMailbox {
+public:
+    static constexpr int kSlots = 3;
+
+    // The slot the producer may fill now; no other side touches it.
+    int ProducerSlot() const;
+    // Publishes the producer's slot, dropping an unread older frame; the producer gets another.
+    void Publish();
+    // Makes the newest published frame the consumer's slot; false when none came since.
+    bool TakeLatest();
+    // The slot the consumer shows; -1 before the first frame or after Clear.
+    int ConsumerSlot() const;
+    // Forgets every frame (after a format change or a stop that blanks the picture).
+    void Clear();
+
+private:
+    mutable std::mutex m_lock;
+    int m_producer = 0;
+    int m_pending = 1;
+    int m_consumer = 2;
+    bool m_fresh = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,39 @@
+// When a renderer shows each sample: at its start time on the graph clock.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/graph/GraphInterfaces.h"
+
+// The streaming thread waits here until a sample's time comes; a stop or flush ends the wait
+// at once. While paused the first sample is shown (so the picture appears) and the next ones
+// wait for the run. A sample with no time, or one already late, is shown at once.
+class PresentationScheduler {
+public:
+    enum class Decision { Present, Drop };
+
+    // Streaming thread. start: the sample's start in stream time, or null when it has none.
+    Decision WaitForTime(const REFERENCE_TIME* start);
+
+    // State changes, from the filter (any thread).
+    void Pause();
+    // clock: the graph's clock (null: no clock, every sample at once); runStart: the clock
+    // time of stream time 0.
+    void Run(IReferenceClock* clock, REFERENCE_TIME runStart);
+    void Stop();
+    void BeginFlush();
+    void EndFlush();
+
+private:
+    enum class State { Stopped, Paused, Running };
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    State m_state = State::Stopped;
+    bool m_flushing = false;
+    bool m_prerolled = false;
+    ComPtr<IReferenceClock> m_clock;
+    REFERENCE_TIME m_runStart = 0;
+};

@@ -1,0 +1,59 @@
+// The raster drawing path: software conversion on the streaming thread, a blit on the UI thread.
+#include "platform/media/render/RasterVideoSurface.h"
+
+#include <QPainter>
+
+#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/RasterVideoWidget.h"
+
+VideoSurface::MadeWidget RasterVideoSurface::CreateWidget(QWidget* parent)
+{
+    auto* widget = new RasterVideoWidget(this, parent); // owned by parent
+    return MadeWidget{widget, widget->Proxy()};
+}
+
+bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length)
+{
+    const int width = layout.picture.right - layout.picture.left;
+    const int height = layout.picture.bottom - layout.picture.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    QImage& image = m_images[static_cast<std::size_t>(slot)];
+    // The image is remade only when the picture's size changes.
+    if (image.width() != width || image.height() != height)
+        image = QImage(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    return m_scaler.Convert(layout.format, data, length, layout.source, image.bits(),
+                            static_cast<int>(image.bytesPerLine()), width, height);
+}
+
+void RasterVideoSurface::Paint(QWidget* widget)
+{
+    const bool fresh = TakeFrame();
+    const int slot = m_mailbox.ConsumerSlot();
+    const Layout layout = CurrentLayout();
+    const QRect picture(layout.picture.left, layout.picture.top, layout.picture.right - layout.picture.left,
+                        layout.picture.bottom - layout.picture.top);
+    QPainter painter(widget);
+    if (slot < 0 || picture.isEmpty()) {
+        painter.fillRect(widget->rect(), Qt::black);
+        return;
+    }
+    const QImage& image = m_images[static_cast<std::size_t>(slot)];
+    // Black only where the picture is not, so the picture itself is written once.
+    RECT borders[4];
+    const int count = aspect_ratio::Borders(layout.picture, RECT{0, 0, widget->width(), widget->height()}, borders);
+    for (int i = 0; i < count; ++i)
+        painter.fillRect(borders[i].left, borders[i].top, borders[i].right - borders[i].left,
+                         borders[i].bottom - borders[i].top, Qt::black);
+    if (image.size() == picture.size()) {
+        painter.drawImage(picture.topLeft(), image);
+    } else {
+        // The picture was resized since this frame was made: scale it until the next one comes.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(picture, image);
+    }
+    if (fresh)
+        CountShownFrame();
+}

@@ -1,0 +1,23 @@
+// The raster path's child widget.
+#include "platform/media/render/RasterVideoWidget.h"
+
+#include <QResizeEvent>
+
+#include "platform/media/render/RasterVideoSurface.h"
+
+RasterVideoWidget::RasterVideoWidget(RasterVideoSurface* surface, QWidget* parent)
+    : QWidget(parent), m_surface(surface), m_proxy(std::make_shared<SurfaceProxy>(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+RasterVideoWidget::~RasterVideoWidget() { m_proxy->Invalidate(); }
+
+void RasterVideoWidget::paintEvent(QPaintEvent*) { m_surface->Paint(this); }
+
+void RasterVideoWidget::resizeEvent(QResizeEvent* event)
+{
+    m_surface->OnWidgetResized(event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}

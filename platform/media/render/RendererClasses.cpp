@@ -1,0 +1,70 @@
+// Registration of the video renderers. Each factory fails when its drawing path cannot run
+// on the application's display (no widgets at all, no OpenGL, not X11).
+#include "platform/media/render/RendererClasses.h"
+
+#include <QApplication>
+
+#include "platform/media/com/ClassRegistry.h"
+#include "platform/media/render/EnhancedVideoRenderer.h"
+#include "platform/media/render/GlVideoSurface.h"
+#include "platform/media/render/RasterVideoSurface.h"
+#include "platform/media/render/RendererInterfaces.h"
+#include "platform/media/render/WindowlessVideoRenderer.h"
+#include "platform/media/render/X11ShmVideoSurface.h"
+
+namespace {
+using VideoMixingRenderer9 = WindowlessVideoRenderer<IVMRFilterConfig9, IVMRWindowlessControl9>;
+using VideoMixingRenderer7 = WindowlessVideoRenderer<IVMRFilterConfig, IVMRWindowlessControl>;
+
+bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+template <class Filter>
+HRESULT Hand(ComPtr<Filter> filter, REFIID iid, void** object)
+{
+    return filter->QueryInterface(iid, object);
+}
+
+HRESULT MakeEnhanced(REFIID iid, void** object)
+{
+    if (!HasWidgets() || !GlVideoSurface::IsSupported())
+        return E_FAIL;
+    return Hand(MakeCom<EnhancedVideoRenderer>(std::make_unique<GlVideoSurface>()), iid, object);
+}
+
+HRESULT MakeMixing9(REFIID iid, void** object)
+{
+    if (!HasWidgets())
+        return E_FAIL;
+    return Hand(MakeCom<VideoMixingRenderer9>(L"Video Mixing Renderer 9", CLSID_VideoMixingRenderer9,
+                                              std::make_unique<RasterVideoSurface>()),
+                iid, object);
+}
+
+HRESULT MakeMixing7(REFIID iid, void** object)
+{
+    if (!HasWidgets())
+        return E_FAIL;
+    std::unique_ptr<X11ShmVideoSurface> surface = X11ShmVideoSurface::Create();
+    if (!surface)
+        return E_FAIL;
+    return Hand(MakeCom<VideoMixingRenderer7>(L"Video Mixing Renderer", CLSID_VideoMixingRenderer, std::move(surface)),
+                iid, object);
+}
+
+HRESULT MakeDefault(REFIID iid, void** object)
+{
+    if (!HasWidgets())
+        return E_FAIL;
+    return Hand(MakeCom<VideoRenderer>(L"Video Renderer", CLSID_VideoRenderer, std::make_unique<RasterVideoSurface>(),
+                                       VideoRenderer::WindowPolicy::OwnWhenNone),
+                iid, object);
+}
+} // namespace
+
+void RegisterRendererClasses()
+{
+    class_registry::Register(CLSID_EnhancedVideoRenderer, MakeEnhanced);
+    class_registry::Register(CLSID_VideoMixingRenderer9, MakeMixing9);
+    class_registry::Register(CLSID_VideoMixingRenderer, MakeMixing7);
+    class_registry::Register(CLSID_VideoRenderer, MakeDefault);
+}

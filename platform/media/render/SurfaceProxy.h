@@ -1,0 +1,30 @@
+// The streaming side's only way to reach a video widget, cut off when the widget goes.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class QWidget;
+
+// Shared by a surface and its widget. The widget calls Invalidate from its destructor, so a
+// late frame finds no widget and is dropped; RequestUpdate holds the lock while it posts, so
+// the widget cannot be destroyed half-way through a post.
+class SurfaceProxy {
+public:
+    explicit SurfaceProxy(QWidget* widget);
+
+    // Any thread: queues one repaint of the widget (requests coalesce until it paints).
+    // False when the widget is gone.
+    bool RequestUpdate();
+    // UI thread, from the widget's paint: the next frame may queue a repaint again.
+    void UpdateDone();
+    // UI thread, from the widget's destructor.
+    void Invalidate();
+    bool IsAlive() const;
+
+private:
+    mutable std::mutex m_lock;
+    QWidget* m_widget;
+    std::atomic<bool> m_updateQueued{false};
+};

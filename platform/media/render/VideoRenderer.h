@@ -1,0 +1,88 @@
+// The common filter under every video renderer: its input pin, the presentation clock and
+// the placement of the picture in a window.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include <QPointer>
+
+#include "platform/media/graph/BaseFilter.h"
+#include "platform/media/render/PresentationScheduler.h"
+#include "platform/media/render/VideoSurface.h"
+
+class VideoRendererInputPin;
+class VideoWindow;
+
+// Samples wait for their time on the streaming thread and go to the drawing surface. The
+// window calls (attach, position, aspect ratio, repaint) run on the UI thread.
+class VideoRenderer : public CBaseFilter {
+public:
+    // What the renderer does without a window given to it.
+    enum class WindowPolicy {
+        // Draws only into a window it is given; frames before that are dropped.
+        GivenOnly,
+        // Opens a top-level window of its own at connection when none was given.
+        OwnWhenNone,
+    };
+
+    VideoRenderer(LPCWSTR name, REFCLSID clsid, std::unique_ptr<VideoSurface> surface, WindowPolicy policy);
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override;
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
+
+    // From the pin.
+    void OnFormat(const VideoFormat& format);
+    HRESULT OnSample(IMediaSample* sample);
+    void OnEndOfStream();
+    PresentationScheduler& Scheduler() { return m_scheduler; }
+
+    // Window control, UI thread. The surface makes its child widget inside window (null:
+    // the child goes).
+    HRESULT AttachWindow(HWND window);
+    HWND AttachedWindow() const { return m_window.data(); }
+    // Null source: the whole frame; null destination keeps the current one. The destination
+    // is in the window's client coordinates.
+    HRESULT SetPosition(const RECT* source, const RECT* destination);
+    HRESULT GetPosition(RECT* source, RECT* destination);
+    void SetKeepAspect(bool keep);
+    bool KeepAspect() const { return m_keepAspect; }
+    // Size of the connected video (zeroes before a connection).
+    SIZE NativeSize() const;
+    HRESULT Repaint();
+    void SetWindowPolicy(WindowPolicy policy) { m_policy = policy; }
+    bool IsInputConnected() const;
+
+    // The drawing surface (for tests and benchmarks that watch the picture).
+    VideoSurface& Surface() { return *m_surface; }
+    // The top-level window of its own, or null.
+    QWidget* OwnWindow() const;
+
+protected:
+    ~VideoRenderer() override;
+
+private:
+    void OpenOwnWindow();
+    void ApplyPlacement();
+
+    CCritSec m_csFilter;
+    std::unique_ptr<VideoSurface> m_surface;
+    std::unique_ptr<VideoRendererInputPin> m_pin;
+    PresentationScheduler m_scheduler;
+    WindowPolicy m_policy;
+
+    // UI thread state.
+    QPointer<QWidget> m_window;
+    std::unique_ptr<VideoWindow> m_ownWindow;
+    RECT m_source{};
+    RECT m_destination{};
+    bool m_destinationSet = false;
+    bool m_sourceSet = false;
+    bool m_keepAspect = true;
+    // Set at connection, or on the streaming thread when a sample brings a new type.
+    mutable std::mutex m_formatLock;
+    VideoFormat m_format;
+};

@@ -1,0 +1,137 @@
+// The child widget's placement and the frame hand-over shared by every drawing path.
+#include "platform/media/render/VideoSurface.h"
+
+#include <QThread>
+
+#include "platform/media/render/AspectRatio.h"
+
+VideoSurface::VideoSurface() = default;
+
+VideoSurface::~VideoSurface()
+{
+    if (!m_widget)
+        return;
+    if (QThread::currentThread() == m_widget->thread())
+        delete m_widget.data();
+    else
+        m_widget->deleteLater();
+}
+
+HRESULT VideoSurface::Attach(QWidget* parent, const RECT& dest)
+{
+    if (!parent)
+        return E_POINTER;
+    if (m_widget)
+        delete m_widget.data();
+    MadeWidget made = CreateWidget(parent);
+    if (!made.widget || !made.proxy)
+        return E_FAIL;
+    m_widget = made.widget;
+    RECT source;
+    bool keepAspect;
+    {
+        std::lock_guard lock(m_layoutLock);
+        m_proxy = std::move(made.proxy);
+        source = m_layout.source;
+        keepAspect = m_layout.keepAspect;
+    }
+    SetPlacement(source, dest, keepAspect);
+    m_widget->show();
+    return S_OK;
+}
+
+void VideoSurface::Detach()
+{
+    {
+        std::lock_guard lock(m_layoutLock);
+        m_proxy.reset();
+    }
+    delete m_widget.data();
+    m_mailbox.Clear();
+}
+
+void VideoSurface::SetPlacement(const RECT& source, const RECT& dest, bool keepAspect)
+{
+    const LONG width = std::max<LONG>(0, dest.right - dest.left);
+    const LONG height = std::max<LONG>(0, dest.bottom - dest.top);
+    {
+        std::lock_guard lock(m_layoutLock);
+        m_layout.keepAspect = keepAspect;
+        if (source.right > source.left && source.bottom > source.top)
+            m_layout.source = source;
+        else
+            m_layout.source = RECT{0, 0, m_layout.format.width, m_layout.format.height};
+        m_layout.target = SIZE{width, height};
+        UpdatePictureLocked();
+    }
+    if (m_widget) {
+        m_widget->setGeometry(dest.left, dest.top, width, height);
+        m_widget->update();
+    }
+}
+
+void VideoSurface::Repaint()
+{
+    if (m_widget)
+        m_widget->update();
+}
+
+void VideoSurface::SetFormat(const VideoFormat& format)
+{
+    std::lock_guard lock(m_layoutLock);
+    const bool sameSize = format.width == m_layout.format.width && format.height == m_layout.format.height;
+    m_layout.format = format;
+    if (!sameSize || m_layout.source.right <= m_layout.source.left)
+        m_layout.source = RECT{0, 0, format.width, format.height};
+    UpdatePictureLocked();
+    m_mailbox.Clear();
+}
+
+bool VideoSurface::Deliver(const BYTE* data, std::size_t length)
+{
+    Layout layout;
+    std::shared_ptr<SurfaceProxy> proxy;
+    {
+        std::lock_guard lock(m_layoutLock);
+        layout = m_layout;
+        proxy = m_proxy;
+    }
+    if (!proxy || !proxy->IsAlive() || !layout.format.IsValid() || length < layout.format.FrameBytes())
+        return false;
+    if (!FillSlot(m_mailbox.ProducerSlot(), layout, data, length))
+        return false;
+    m_mailbox.Publish();
+    return proxy->RequestUpdate();
+}
+
+VideoSurface::Layout VideoSurface::CurrentLayout() const
+{
+    std::lock_guard lock(m_layoutLock);
+    return m_layout;
+}
+
+void VideoSurface::OnWidgetResized(int width, int height)
+{
+    std::lock_guard lock(m_layoutLock);
+    m_layout.target = SIZE{width, height};
+    UpdatePictureLocked();
+}
+
+bool VideoSurface::TakeFrame()
+{
+    std::shared_ptr<SurfaceProxy> proxy;
+    {
+        std::lock_guard lock(m_layoutLock);
+        proxy = m_proxy;
+    }
+    if (proxy)
+        proxy->UpdateDone();
+    return m_mailbox.TakeLatest();
+}
+
+void VideoSurface::UpdatePictureLocked()
+{
+    const SIZE picture{m_layout.source.right - m_layout.source.left, m_layout.source.bottom - m_layout.source.top};
+    m_layout.picture =
+        aspect_ratio::Place(picture, RECT{0, 0, m_layout.target.cx, m_layout.target.cy}, m_layout.keepAspect);
+}

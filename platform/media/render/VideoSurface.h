@@ -1,0 +1,84 @@
+// What every drawing path of the renderers shares: the child widget, its placement and the
+// frame hand-over from the streaming thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/media/render/FrameMailbox.h"
+#include "platform/media/render/SurfaceProxy.h"
+#include "platform/media/render/VideoFormat.h"
+
+// One drawing path. The UI thread attaches it to a window (the surface makes its own child
+// widget there) and places the picture; a streaming thread delivers frames, which go through
+// the mailbox and a queued repaint, never touching the widget.
+class VideoSurface {
+public:
+    VideoSurface();
+    virtual ~VideoSurface();
+    VideoSurface(const VideoSurface&) = delete;
+    VideoSurface& operator=(const VideoSurface&) = delete;
+
+    // UI thread: makes the child widget inside parent, covering dest (parent's client
+    // coordinates). Replaces an earlier child.
+    HRESULT Attach(QWidget* parent, const RECT& dest);
+    // UI thread: the child widget goes; frames are dropped until the next Attach.
+    void Detach();
+    // UI thread: the part of the frame shown (empty: all of it), where it goes, and whether
+    // its shape is kept (black around it) or it is stretched.
+    void SetPlacement(const RECT& source, const RECT& dest, bool keepAspect);
+    // UI thread: draws the last frame again.
+    void Repaint();
+    // The child widget (null before Attach or once its window is gone). UI thread.
+    QWidget* Widget() const { return m_widget.data(); }
+
+    // Before streaming starts: the layout of the frames to come; frames shown so far go.
+    void SetFormat(const VideoFormat& format);
+    // Streaming thread: hands one frame on; false when it was dropped (no widget, short buffer).
+    bool Deliver(const BYTE* data, std::size_t length);
+
+    // Frames the widget has drawn so far (for waiting on the picture).
+    int FramesShown() const { return m_framesShown.load(); }
+
+    // The placement as the streaming side reads it.
+    struct Layout {
+        VideoFormat format;
+        RECT source{};   // part of the frame, never empty once a format is set
+        SIZE target{};   // the widget's size
+        RECT picture{};  // where the picture goes inside the widget
+        bool keepAspect = true;
+    };
+    Layout CurrentLayout() const;
+
+    // UI thread, from the widget: its size changed.
+    void OnWidgetResized(int width, int height);
+    // UI thread, from the widget's paint: takes the newest frame; true when there was one.
+    bool TakeFrame();
+    void CountShownFrame() { m_framesShown.fetch_add(1); }
+
+protected:
+    // A widget made by a path, with the proxy that the widget invalidates when destroyed.
+    struct MadeWidget {
+        QWidget* widget = nullptr;
+        std::shared_ptr<SurfaceProxy> proxy;
+    };
+    // Makes this path's widget as a child of parent; no widget when it cannot draw there.
+    virtual MadeWidget CreateWidget(QWidget* parent) = 0;
+    // Streaming thread: writes the frame into the mailbox's producer slot; false to drop it.
+    virtual bool FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length) = 0;
+
+    FrameMailbox m_mailbox;
+
+private:
+    void UpdatePictureLocked();
+
+    mutable std::mutex m_layoutLock;
+    Layout m_layout;
+    QPointer<QWidget> m_widget;
+    std::shared_ptr<SurfaceProxy> m_proxy;
+    std::atomic<int> m_framesShown{0};
+};

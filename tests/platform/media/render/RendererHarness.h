@@ -1,0 +1,59 @@
+// Helpers for the renderer tests: making each renderer in windowless mode inside a window,
+// streaming frames into it and reading the screen back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/render/RendererInterfaces.h"
+#include "platform/media/render/VideoRenderer.h"
+#include "tests/platform/media/render/ColourBars.h"
+#include "tests/platform/media/render/TestVideoSource.h"
+
+enum class RendererKind { Enhanced, Mixing9, Mixing7 };
+
+std::string KindName(RendererKind kind);
+CLSID ClassOf(RendererKind kind);
+
+// One renderer made by its class, configured windowless inside a top-level window of its
+// own, with a connected test source.
+class RendererHarness {
+public:
+    RendererHarness(RendererKind kind, const VideoFormat& format, int width, int height);
+    ~RendererHarness();
+
+    // Empty when all went well; what failed otherwise.
+    const std::string& Error() const { return m_error; }
+    QWidget& Window() { return *m_window; }
+    IBaseFilter* Filter() { return m_filter.get(); }
+    VideoRenderer& Renderer();
+
+    // Sets the destination rectangle as the camera view does (client coordinates).
+    HRESULT SetDestination(const RECT& dest);
+    // Runs both filters, with no clock (every frame at once).
+    HRESULT Run();
+    HRESULT Stop();
+    // Sends frames from another thread and waits until the widget has drawn one of them.
+    bool StreamAndWait(int frames);
+    // The window's pixels as the X server has them, saved under /tmp/vidmo-shots/name.png.
+    QImage Screenshot(const std::string& name);
+
+private:
+    RendererKind m_kind;
+    VideoFormat m_format;
+    std::unique_ptr<QWidget> m_window;
+    ComPtr<IBaseFilter> m_filter;
+    ComPtr<TestVideoSource> m_source;
+    ComPtr<IVMRWindowlessControl9> m_vmr9;
+    ComPtr<IVMRWindowlessControl> m_vmr7;
+    ComPtr<IMFVideoDisplayControl> m_evr;
+    std::string m_error;
+};
+
+// Spins the event loop until done() holds or about five seconds pass; done()'s last answer.
+bool ProcessEventsUntil(const std::function<bool()>& done);

@@ -1,0 +1,146 @@
+// Tests of the software conversion, the colour matrix and the frame layouts.
+#include "platform/media/render/SoftwareScaler.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/media/render/ColorMatrix.h"
+#include "tests/platform/media/render/ColourBars.h"
+
+namespace {
+constexpr int kTolerance = 12;
+
+struct Pixel {
+    int b, g, r;
+};
+
+Pixel At(const std::vector<BYTE>& bgrx, int width, int x, int y)
+{
+    const BYTE* p = bgrx.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    return Pixel{p[0], p[1], p[2]};
+}
+
+void ExpectBars(const std::vector<BYTE>& bgrx, int width, int height)
+{
+    for (std::size_t bar = 0; bar < colour_bars::kBars.size(); ++bar) {
+        const int x = static_cast<int>((2 * bar + 1) * width / 16);
+        const Pixel p = At(bgrx, width, x, height / 2);
+        const colour_bars::Rgb& want = colour_bars::kBars[bar];
+        EXPECT_NEAR(p.r, want.r, kTolerance) << "bar " << bar;
+        EXPECT_NEAR(p.g, want.g, kTolerance) << "bar " << bar;
+        EXPECT_NEAR(p.b, want.b, kTolerance) << "bar " << bar;
+    }
+}
+
+class ScalerLayouts : public testing::TestWithParam<DWORD> {};
+
+TEST_P(ScalerLayouts, ConvertsBarsAtTheFrameSizeAndScaled)
+{
+    const VideoFormat format{GetParam(), 160, 120};
+    const std::vector<BYTE> frame = colour_bars::Make(format);
+    SoftwareScaler scaler;
+    std::vector<BYTE> same(160 * 120 * 4);
+    ASSERT_TRUE(scaler.Convert(format, frame.data(), frame.size(), RECT{}, same.data(), 160 * 4, 160, 120));
+    ExpectBars(same, 160, 120);
+    std::vector<BYTE> larger(400 * 300 * 4);
+    ASSERT_TRUE(scaler.Convert(format, frame.data(), frame.size(), RECT{}, larger.data(), 400 * 4, 400, 300));
+    ExpectBars(larger, 400, 300);
+}
+
+TEST_P(ScalerLayouts, RefusesAFrameShorterThanItsFormat)
+{
+    const VideoFormat format{GetParam(), 160, 120};
+    const std::vector<BYTE> frame = colour_bars::Make(format);
+    SoftwareScaler scaler;
+    std::vector<BYTE> out(160 * 120 * 4);
+    EXPECT_FALSE(scaler.Convert(format, frame.data(), frame.size() - 1, RECT{}, out.data(), 160 * 4, 160, 120));
+    EXPECT_FALSE(scaler.Convert(format, frame.data(), frame.size(), RECT{}, out.data(), 160 * 4, 0, 120));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScalerLayouts, testing::Values(FOURCC_YUY2, FOURCC_I420, FOURCC_YV12));
+
+TEST(SoftwareScaler, ASourceRectangleCropsTheFrame)
+{
+    const VideoFormat format{FOURCC_I420, 160, 120};
+    const std::vector<BYTE> frame = colour_bars::Make(format);
+    SoftwareScaler scaler;
+    std::vector<BYTE> out(40 * 20 * 4);
+    // Bars 2 and 3 (cyan and green), 20 pixels each.
+    ASSERT_TRUE(scaler.Convert(format, frame.data(), frame.size(), RECT{40, 50, 80, 70}, out.data(), 40 * 4, 40, 20));
+    const Pixel cyan = At(out, 40, 10, 10);
+    const Pixel green = At(out, 40, 30, 10);
+    EXPECT_NEAR(cyan.r, 0, kTolerance);
+    EXPECT_NEAR(cyan.b, 255, kTolerance);
+    EXPECT_NEAR(green.r, 0, kTolerance);
+    EXPECT_NEAR(green.b, 0, kTolerance);
+    EXPECT_NEAR(green.g, 255, kTolerance);
+}
+
+TEST(ColorMatrix, Bt601LimitedMapsTheRangeEndsAndPrimaries)
+{
+    const ColorMatrix m = ColorMatrix::Bt601Limited();
+    auto rgb = [&](int y, int u, int v) {
+        const float in[3] = {y / 255.0f - m.offset[0], u / 255.0f - m.offset[1], v / 255.0f - m.offset[2]};
+        std::array<float, 3> out{};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                out[static_cast<std::size_t>(row)] += m.matrix[static_cast<std::size_t>(row * 3 + col)] * in[col];
+        return out;
+    };
+    const auto white = rgb(235, 128, 128);
+    const auto black = rgb(16, 128, 128);
+    const auto red = rgb(81, 90, 240); // BT.601 limited-range red
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(white[static_cast<std::size_t>(i)], 1.0f, 0.005f);
+        EXPECT_NEAR(black[static_cast<std::size_t>(i)], 0.0f, 0.005f);
+    }
+    EXPECT_NEAR(red[0], 1.0f, 0.01f);
+    EXPECT_NEAR(red[1], 0.0f, 0.01f);
+    EXPECT_NEAR(red[2], 0.0f, 0.01f);
+}
+
+struct TypeCase {
+    GUID subtype;
+    LONG height;
+    bool accepted;
+    DWORD fourcc;
+};
+
+class AcceptedTypes : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(AcceptedTypes, TakesYuy2AndPlanar420Only)
+{
+    const TypeCase& c = GetParam();
+    const MediaType type = MediaType::Video(c.subtype, c.subtype.Data1, 16, 64, c.height, 0);
+    VideoFormat format;
+    ASSERT_EQ(VideoFormat::FromMediaType(type.get(), &format), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(format.fourcc, c.fourcc);
+        EXPECT_EQ(format.height, 48); // a bottom-up height still means 48 rows
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AcceptedTypes,
+                         testing::Values(TypeCase{MEDIASUBTYPE_YUY2, 48, true, FOURCC_YUY2},
+                                         TypeCase{MEDIASUBTYPE_I420, -48, true, FOURCC_I420},
+                                         TypeCase{MEDIASUBTYPE_IYUV, 48, true, FOURCC_I420},
+                                         TypeCase{MEDIASUBTYPE_YV12, 48, true, FOURCC_YV12},
+                                         TypeCase{MEDIASUBTYPE_UYVY, 48, false, 0},
+                                         TypeCase{MEDIASUBTYPE_RGB32, 48, false, 0},
+                                         TypeCase{MEDIASUBTYPE_YUY2, 0, false, 0}));
+
+TEST(FramePlanes, Yv12KeepsItsVPlaneFirstAndOddSizesRoundUp)
+{
+    const VideoFormat format{FOURCC_YV12, 5, 3};
+    EXPECT_EQ(format.FrameBytes(), 15u + 2u * 3u * 2u);
+    std::vector<BYTE> frame(format.FrameBytes());
+    FramePlanes planes;
+    ASSERT_TRUE(FramePlanes::Locate(format, frame.data(), frame.size(), &planes));
+    EXPECT_EQ(planes.v, frame.data() + 15);
+    EXPECT_EQ(planes.u, frame.data() + 21);
+    EXPECT_FALSE(FramePlanes::Locate(format, frame.data(), frame.size() - 1, &planes));
+}
+} // namespace

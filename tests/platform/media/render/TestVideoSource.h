@@ -1,0 +1,36 @@
+// A one-pin source filter for the renderer tests: it connects to a renderer with a chosen
+// video type and delivers frames from its allocator on the caller's thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/media/graph/BaseFilter.h"
+#include "platform/media/graph/BasePin.h"
+#include "platform/media/render/VideoFormat.h"
+
+class TestVideoOutputPin;
+
+class TestVideoSource final : public CBaseFilter {
+public:
+    explicit TestVideoSource(const VideoFormat& format);
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override;
+    IPin* OutputPin();
+
+    // The media type offered for the format.
+    static MediaType TypeOf(const VideoFormat& format);
+    // Connects straight to a renderer's input pin.
+    HRESULT ConnectTo(IBaseFilter* renderer);
+    // Sends one frame (bytes as given), with a start time or none; the receiver's status.
+    HRESULT Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start = nullptr);
+    HRESULT SendEndOfStream();
+
+private:
+    ~TestVideoSource() override;
+
+    CCritSec m_lock;
+    VideoFormat m_format;
+    std::unique_ptr<TestVideoOutputPin> m_pin;
+};
