@@ -157,6 +157,11 @@ HRESULT RendererHarness::Stop()
     return m_source->Stop();
 }
 
+HRESULT RendererHarness::Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start)
+{
+    return m_source->Send(frame, start);
+}
+
 bool RendererHarness::StreamAndWait(int frames)
 {
     const int before = Renderer().Surface().FramesShown();

@@ -38,6 +38,8 @@ public:
     // Runs both filters, with no clock (every frame at once).
     HRESULT Run();
     HRESULT Stop();
+    // Sends one frame on the calling thread; the renderer's status.
+    HRESULT Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start = nullptr);
     // Sends frames from another thread and waits until the widget has drawn one of them.
     bool StreamAndWait(int frames);
     // The window's pixels as the X server has them, saved under /tmp/vidmo-shots/name.png.
