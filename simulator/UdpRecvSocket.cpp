@@ -59,11 +59,19 @@ const std::string& CUdpRecvSocket::SenderName(const sockaddr_in& from, socklen_t
         return found->second;
     if (m_senderNames.size() >= kMaxCachedNames)
         m_senderNames.clear();
-    char host[1025] = {};
     std::string name;
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&from), length, host, sizeof host, nullptr, 0, 0) == 0)
-        name = host;
+    if (!LookUpHost(from, length, name))
+        name.clear();
     return m_senderNames.emplace(from.sin_addr.s_addr, std::move(name)).first->second;
+}
+
+bool CUdpRecvSocket::LookUpHost(const sockaddr_in& from, socklen_t length, std::string& host)
+{
+    char text[1025] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&from), length, text, sizeof text, nullptr, 0, 0) != 0)
+        return false;
+    host = text;
+    return true;
 }
 
 void CUdpRecvSocket::OnReceive(int errorCode)

@@ -29,6 +29,9 @@ public:
 protected:
     // One datagram straight into the buffer. UI thread.
     void OnReceive(int errorCode) override;
+    // The name of a sender's address (its numeric form when it has none); false when it cannot
+    // be turned into text. Called at most once per address.
+    virtual bool LookUpHost(const sockaddr_in& from, socklen_t length, std::string& host);
 
 private:
     // The sender's name (or numeric address), looked up once per address.
