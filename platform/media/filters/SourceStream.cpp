@@ -141,11 +141,14 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
             continue;
         }
         sample = nullptr;
-        DeliverEndOfStream();
         if (FAILED(hr)) {
+            // The abort goes first, so that the graph reports the error rather than the end
+            // of stream that follows it.
             m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
+            DeliverEndOfStream();
             return hr;
         }
+        DeliverEndOfStream();
         return S_OK;
     }
 }

@@ -13,7 +13,7 @@
 // - Pause or run of a connected pin commits the allocator and starts the thread (object model
 //   initialised on it). The thread loops: an empty sample (none: wait 1 ms, retry);
 //   FillBuffer; S_OK delivers it and a refused delivery ends the loop; S_FALSE ends the stream
-//   with end-of-stream; an error ends it with end-of-stream and EC_ERRORABORT (param1 the error).
+//   with end-of-stream; an error ends it with EC_ERRORABORT (param1 the error), then end-of-stream.
 // - Stop decommits the allocator, then ends and joins the thread: no sample is delivered after.
 // FillBuffer runs on the worker thread, without the state lock.
 class CSourceStream : public CAMThread, public CBaseOutputPin {

@@ -435,6 +435,12 @@ HRESULT CFilterGraph::ChangeState(FILTER_STATE target)
         m_state = State_Stopped;
         return result;
     }
+    if (m_state == State_Stopped) {
+        // Sources start delivering on pause: count completions from here.
+        m_renderers.store(CountRenderers());
+        m_completed.store(0);
+        m_events.ResetCompletion();
+    }
     if (m_state == State_Stopped || target == State_Paused) {
         for (const ComPtr<IBaseFilter>& f : order) {
             const HRESULT hr = f->Pause();
@@ -446,9 +452,6 @@ HRESULT CFilterGraph::ChangeState(FILTER_STATE target)
         m_state = State_Paused;
     }
     if (target == State_Running) {
-        m_renderers.store(CountRenderers());
-        m_completed.store(0);
-        m_events.ResetCompletion();
         REFERENCE_TIME start = 0;
         m_clock->GetTime(&start);
         for (const ComPtr<IBaseFilter>& f : order) {

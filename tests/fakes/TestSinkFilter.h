@@ -1,0 +1,79 @@
+// A renderer-like filter for graph tests: one input pin that takes chosen subtypes and counts samples.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/graph/BaseFilter.h"
+#include "platform/media/graph/BasePin.h"
+
+inline constexpr CLSID CLSID_TestSink = MakeGuid("6A4E39A2-7F0B-4C55-9D2E-0B1C2D3E4F51");
+
+// End of stream queues EC_COMPLETE on the graph, as a renderer does. Waits are bounded so a
+// failing test ends; they wait on events, never on time.
+class TestSinkFilter final : public CBaseFilter {
+public:
+    class Pin final : public CBaseInputPin {
+    public:
+        Pin(TestSinkFilter* filter, HRESULT* phr);
+        HRESULT CheckMediaType(const MediaType* type) override;
+        HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
+        HRESULT Receive(IMediaSample* sample) override;
+        HRESULT EndOfStream() override;
+
+    private:
+        TestSinkFilter* m_sink;
+    };
+
+    // accepted: the subtypes taken (empty: any).
+    explicit TestSinkFilter(std::vector<GUID> accepted = {});
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override { return n == 0 ? m_pin.get() : nullptr; }
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
+
+    IPin* InputPin() { return m_pin.get(); }
+    Pin& Input() { return *m_pin; }
+
+    // Set before connecting or running.
+    std::optional<ALLOCATOR_PROPERTIES> requirements;
+    int refuseFrom = -1;     // Receive answers S_FALSE from this sample index on (-1: never)
+    bool holdSamples = false; // keep a reference to every sample (starves the pool)
+    std::vector<std::string>* stateLog = nullptr; // "name:Stop" etc. appended on state changes
+    std::string logName = "sink";
+
+    bool WaitForSamples(int count);
+    bool WaitForEndOfStream();
+    int Received();
+    LONG LastLength();
+    BYTE* LastPointer();
+    BYTE LastFirstByte();
+    int ReceivedWhileStopped() const { return m_whileStopped.load(); }
+    void ReleaseHeld();
+
+private:
+    ~TestSinkFilter() override;
+    void Log(const char* what);
+
+    CCritSec m_lock;
+    std::unique_ptr<Pin> m_pin;
+    std::vector<GUID> m_accepted;
+
+    std::mutex m_dataLock;
+    std::condition_variable m_changed;
+    int m_received = 0;
+    bool m_endOfStream = false;
+    LONG m_lastLength = -1;
+    BYTE* m_lastPointer = nullptr;
+    BYTE m_lastFirstByte = 0;
+    std::vector<ComPtr<IMediaSample>> m_held;
+    std::atomic<int> m_whileStopped{0};
+};
