@@ -1,0 +1,13 @@
+// The frame grabber's hot kernel: whole rows of packed YUY2 split into planar luma and chroma.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace yuy2_rows {
+// Converts rows rows of 2 x width bytes each at source. Every row gives width luma bytes (an
+// odd last pixel its luma only); each odd row (1, 3, ...) also gives the Cb and Cr of its
+// width / 2 whole pairs to cb and cr, one after the other. Allocates nothing.
+void ConvertRows(const std::uint8_t* source, std::size_t width, std::size_t rows, std::uint8_t* luma,
+                 std::uint8_t* cb, std::uint8_t* cr);
+} // namespace yuy2_rows
