@@ -122,15 +122,12 @@ HRESULT V4l2CapturePin::GetMediaType(int position, MediaType* type)
         return E_POINTER;
     if (position < 0)
         return E_INVALIDARG;
-    if (m_chosen) {
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = m_chosenType;
-        return S_OK;
-    }
-    if (static_cast<std::size_t>(position) >= m_formats.size())
+    const auto at = static_cast<std::size_t>(position);
+    if (at >= m_formats.size())
         return VFW_S_NO_MORE_ITEMS;
-    *type = m_formats[static_cast<std::size_t>(position)].type;
+    // Positions stay put when SetFormat chooses, so an enumeration that sets formats as it
+    // goes still sees every one.
+    *type = m_chosen && *m_chosen == at ? m_chosenType : m_formats[at].type;
     return S_OK;
 }
 

@@ -24,7 +24,8 @@ public:
     ULONG AddRef() override { return CBasePin::AddRef(); }
     ULONG Release() override { return CBasePin::Release(); }
 
-    // Types: every format and size of the device, or only the one SetFormat chose.
+    // Types: every format and size of the device; once SetFormat chose one, only that one is
+    // taken (and listed with the frame time SetFormat asked for).
     HRESULT CheckMediaType(const MediaType* type) override;
     HRESULT GetMediaType(int position, MediaType* type) override;
     // Sets the device to the agreed format before the allocator is sized.
@@ -35,7 +36,7 @@ public:
     HRESULT Inactive() override;
 
     // IAMStreamConfig. SetFormat takes one of the offered formats (any frame time: the device
-    // gets the nearest it has) for the next connection; null goes back to offering all.
+    // gets the nearest it has) for the next connection; null goes back to taking any.
     HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;

@@ -154,8 +154,8 @@ TEST_F(CaptureFilter, SetFormatChoosesTheTypeOfTheNextConnection)
     DeleteMediaType(mjpeg);
 
     const auto offered = OfferedTypes(pin());
-    ASSERT_EQ(offered.size(), 1u);
-    EXPECT_EQ(offered[0], (Offered{MEDIASUBTYPE_MJPG, 176, 144, 24, 666666}));
+    ASSERT_EQ(offered.size(), 5u);
+    EXPECT_EQ(offered[3], (Offered{MEDIASUBTYPE_MJPG, 176, 144, 24, 666666}));
 
     ASSERT_EQ(Connect(), S_OK);
     EXPECT_EQ(camera->CurrentFormat().pixelformat, V4L2_PIX_FMT_MJPEG);
@@ -177,7 +177,30 @@ TEST_F(CaptureFilter, SetFormatChoosesTheTypeOfTheNextConnection)
     EXPECT_EQ(Config()->SetFormat(yuy2), VFW_E_INVALIDMEDIATYPE);
     DeleteMediaType(yuy2);
     EXPECT_EQ(Config()->SetFormat(nullptr), S_OK);
-    EXPECT_EQ(OfferedTypes(pin()).size(), 5u);
+    EXPECT_EQ(OfferedTypes(pin())[3].frameTime, 333333);
+}
+
+TEST_F(CaptureFilter, SettingEveryMatchingSizeWhileEnumeratingLeavesTheLastInForce)
+{
+    // The camera view probes this way: every type of its size is set in turn.
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(pin()->EnumMediaTypes(types.put()), S_OK);
+    AM_MEDIA_TYPE* type = nullptr;
+    int seen = 0, set = 0;
+    while (types->Next(1, &type, nullptr) == S_OK) {
+        ++seen;
+        const VIDEOINFOHEADER* vih = VideoInfoOf(*type);
+        if (vih && vih->bmiHeader.biWidth == 176 && vih->bmiHeader.biHeight == 144) {
+            EXPECT_EQ(Config()->SetFormat(type), S_OK);
+            ++set;
+        }
+        DeleteMediaType(type);
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(set, 2);
+    ASSERT_EQ(Connect(), S_OK);
+    EXPECT_EQ(camera->CurrentFormat().pixelformat, V4L2_PIX_FMT_MJPEG);
+    EXPECT_EQ(camera->CurrentFormat().width, 176u);
 }
 
 TEST_F(CaptureFilter, DeliversFramesWithRisingTimeStampsRebasedToTheStreamStart)
