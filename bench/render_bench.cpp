@@ -1,0 +1,110 @@
+// The cost of presenting one 720x576 YUY2 frame into a 1280x720 window with each renderer's
+// drawing path, on the streaming side (Deliver) and on the UI side (the widget's paint).
+// Needs a real X display: run it under xvfb-run.
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/media/render/GlVideoSurface.h"
+#include "platform/media/render/RasterVideoSurface.h"
+#include "platform/media/render/X11ShmVideoSurface.h"
+
+namespace {
+constexpr LONG kFrameWidth = 720;
+constexpr LONG kFrameHeight = 576;
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+
+std::vector<BYTE> GreyRamp()
+{
+    const VideoFormat format{FOURCC_YUY2, kFrameWidth, kFrameHeight};
+    std::vector<BYTE> frame(format.FrameBytes());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<BYTE>(i % 2 ? 128 : 16 + (i / 2) % 220);
+    return frame;
+}
+
+enum class Path { Raster, X11Shm, OpenGl };
+
+std::unique_ptr<VideoSurface> MakeSurface(Path path)
+{
+    switch (path) {
+    case Path::Raster:
+        return std::make_unique<RasterVideoSurface>();
+    case Path::X11Shm:
+        return X11ShmVideoSurface::Create();
+    case Path::OpenGl:
+        return GlVideoSurface::IsSupported() ? std::make_unique<GlVideoSurface>() : nullptr;
+    }
+    return nullptr;
+}
+
+// A surface attached to a shown 1280x720 window, fed 720x576 YUY2 frames.
+struct Rig {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<VideoSurface> surface;
+    std::vector<BYTE> frame = GreyRamp();
+
+    explicit Rig(Path path) : surface(MakeSurface(path))
+    {
+        if (!surface)
+            return;
+        window->resize(kWindowWidth, kWindowHeight);
+        window->show();
+        surface->SetFormat(VideoFormat{FOURCC_YUY2, kFrameWidth, kFrameHeight});
+        surface->Attach(window.get(), RECT{0, 0, kWindowWidth, kWindowHeight});
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        // The first frames size every buffer; after them nothing is allocated.
+        surface->Deliver(frame.data(), frame.size());
+        surface->Widget()->repaint();
+    }
+};
+
+void Streaming(benchmark::State& state, Path path)
+{
+    Rig rig(path);
+    if (!rig.surface) {
+        state.SkipWithError("this display cannot run the path");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rig.surface->Deliver(rig.frame.data(), rig.frame.size()));
+    }
+    QApplication::processEvents();
+}
+
+void UiPaint(benchmark::State& state, Path path)
+{
+    Rig rig(path);
+    if (!rig.surface) {
+        state.SkipWithError("this display cannot run the path");
+        return;
+    }
+    QWidget* widget = rig.surface->Widget();
+    // What the queued update does: draw the newest frame (the one delivered by the rig; a
+    // paint costs the same whether its frame is new or not, and no conversion is timed here).
+    for (auto _ : state)
+        widget->repaint();
+    QApplication::processEvents();
+}
+
+BENCHMARK_CAPTURE(Streaming, vmr9_raster, Path::Raster)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(UiPaint, vmr9_raster, Path::Raster)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(Streaming, vmr7_x11shm, Path::X11Shm)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(UiPaint, vmr7_x11shm, Path::X11Shm)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(Streaming, evr_opengl, Path::OpenGl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(UiPaint, evr_opengl, Path::OpenGl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
