@@ -85,11 +85,10 @@ CSingleDocTemplate* CWinApp::GetDocTemplate() const { return m_templates.empty()
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
+    for (int i = 0; i < m_lpCmdLine.size(); ++i) {
+        const QString& argument = m_lpCmdLine.at(i);
         const bool flag = argument.startsWith(QLatin1Char('-')) && argument.size() > 1;
-        rCmdInfo.ParseParam(flag ? argument.mid(1) : argument, flag, i + 1 == arguments.size());
+        rCmdInfo.ParseParam(flag ? argument.mid(1) : argument, flag, i + 1 == m_lpCmdLine.size());
     }
 }
 
@@ -250,6 +249,7 @@ int AfxWinMain()
     if (app->m_pszAppName.isEmpty())
         app->m_pszAppName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     QCoreApplication::setApplicationName(app->m_pszAppName);
+    app->m_lpCmdLine = QCoreApplication::arguments().mid(1);
     message_box::SetCaption(app->m_pszAppName);
     profile_store::SetLocation(app->m_pszRegistryKey.isEmpty() ? app->m_pszAppName : app->m_pszRegistryKey,
                                app->m_pszAppName);

@@ -4,6 +4,7 @@
 #include "platform/framework/CmdTarget.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate);
     CSingleDocTemplate* GetDocTemplate() const;
 
+    // Hands each of m_lpCmdLine to rCmdInfo (an option's leading '-' removed).
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // New or Open as the command line asks; FALSE when that failed (the program then ends).
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -59,6 +61,8 @@ public:
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
+    // The program's arguments after its name; AfxWinMain takes them from the command line.
+    QStringList m_lpCmdLine;
     CWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = 1;
 
