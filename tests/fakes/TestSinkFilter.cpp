@@ -66,6 +66,13 @@ HRESULT TestSinkFilter::Pin::EndOfStream()
     return S_OK;
 }
 
+HRESULT TestSinkFilter::Pin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
+{
+    if (m_sink->refuseForeignAllocator && allocator != Allocator())
+        return E_FAIL;
+    return CBaseInputPin::NotifyAllocator(allocator, readOnly);
+}
+
 TestSinkFilter::TestSinkFilter(std::vector<GUID> accepted)
     : CBaseFilter(L"Test Sink", &m_lock, CLSID_TestSink), m_accepted(std::move(accepted))
 {

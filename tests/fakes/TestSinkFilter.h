@@ -26,6 +26,7 @@ public:
         HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
         HRESULT Receive(IMediaSample* sample) override;
         HRESULT EndOfStream() override;
+        HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
 
     private:
         TestSinkFilter* m_sink;
@@ -47,6 +48,7 @@ public:
     std::optional<ALLOCATOR_PROPERTIES> requirements;
     int refuseFrom = -1;     // Receive answers S_FALSE from this sample index on (-1: never)
     bool holdSamples = false; // keep a reference to every sample (starves the pool)
+    bool refuseForeignAllocator = false; // take only the allocator the pin itself handed out
     std::vector<std::string>* stateLog = nullptr; // "name:Stop" etc. appended on state changes
     std::string logName = "sink";
 
