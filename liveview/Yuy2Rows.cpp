@@ -1,10 +1,10 @@
 // The frame grabber's hot kernel. On x86-64 it works 16 pixel pairs a step with SSE2 masks and
-// packs, or 32 with AVX2 where the processor has it, so that a frame moves at close to memory
-// speed; a row's last step overlaps the one before instead of falling back to single pairs.
+// packs (as fast here as wider vectors, whose lane-crossing fix-ups cost what they save); a
+// row's last step overlaps the one before instead of falling back to single pairs.
 #include "liveview/Yuy2Rows.h"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -79,66 +79,6 @@ struct Sse2Kernel {
     }
 };
 
-#define VIDMO_AVX2 __attribute__((target("avx2")))
-struct Avx2Kernel {
-    static constexpr std::size_t kPairs = 32;
-
-    VIDMO_AVX2 static __m256i Load(const std::uint8_t* p)
-    {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
-    VIDMO_AVX2 static void Store(std::uint8_t* p, __m256i v)
-    {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-    }
-    // The packs work within 128-bit lanes; the permute puts the four quarters back in order.
-    VIDMO_AVX2 static __m256i Even(__m256i a, __m256i b)
-    {
-        const __m256i low = _mm256_set1_epi16(0x00FF);
-        return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)),
-                                        0xD8);
-    }
-    VIDMO_AVX2 static __m256i Odd(__m256i a, __m256i b)
-    {
-        return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)),
-                                        0xD8);
-    }
-
-    VIDMO_AVX2 static void Luma(const std::uint8_t* source, std::uint8_t* luma, std::size_t pairs)
-    {
-        for (std::size_t i = 0;; i += kPairs) {
-            if (i + kPairs > pairs)
-                i = pairs - kPairs;
-            const std::uint8_t* s = source + i * 4;
-            Store(luma + i * 2, Even(Load(s), Load(s + 32)));
-            Store(luma + i * 2 + 32, Even(Load(s + 64), Load(s + 96)));
-            if (i + kPairs == pairs)
-                return;
-        }
-    }
-    VIDMO_AVX2 static void LumaChroma(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* cb,
-                                      std::uint8_t* cr, std::size_t pairs)
-    {
-        for (std::size_t i = 0;; i += kPairs) {
-            if (i + kPairs > pairs)
-                i = pairs - kPairs;
-            const std::uint8_t* s = source + i * 4;
-            const __m256i v0 = Load(s);
-            const __m256i v1 = Load(s + 32);
-            const __m256i v2 = Load(s + 64);
-            const __m256i v3 = Load(s + 96);
-            Store(luma + i * 2, Even(v0, v1));
-            Store(luma + i * 2 + 32, Even(v2, v3));
-            const __m256i chroma0 = Odd(v0, v1); // Cb Cr of pairs 0 to 15 of the step
-            const __m256i chroma1 = Odd(v2, v3); // and of pairs 16 to 31
-            Store(cb + i, Even(chroma0, chroma1));
-            Store(cr + i, Odd(chroma0, chroma1));
-            if (i + kPairs == pairs)
-                return;
-        }
-    }
-};
-#undef VIDMO_AVX2
 #endif
 
 // Rows of at least one vector step go through Kernel, shorter ones pair by pair.
@@ -177,11 +117,7 @@ void ConvertRows(const std::uint8_t* source, std::size_t width, std::size_t rows
                  std::uint8_t* cb, std::uint8_t* cr)
 {
 #if defined(__x86_64__)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2)
-        ConvertRowsWith<Avx2Kernel>(source, width, rows, luma, cb, cr);
-    else
-        ConvertRowsWith<Sse2Kernel>(source, width, rows, luma, cb, cr);
+    ConvertRowsWith<Sse2Kernel>(source, width, rows, luma, cb, cr);
 #else
     struct NoVectors : PairKernel {
         static constexpr std::size_t kPairs = static_cast<std::size_t>(-1);
