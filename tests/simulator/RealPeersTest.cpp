@@ -1,0 +1,194 @@
+// Raw video from other tools: files written by ffmpeg play through the push source, and frames
+// sent by ffmpeg and by GStreamer to the port arrive whole.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/base/DebugOutput.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/media/graph/MemAllocator.h"
+#include "simulator/PushSource.h"
+#include "simulator/RawFrameLayout.h"
+#include "simulator/UdpRecvSocket.h"
+#include "tests/simulator/PeerTestSupport.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// ffmpeg's test pattern as raw frames.
+bool WriteTestSource(const QString& ffmpeg, const QString& path, int width, int height, const char* pixelFormat,
+                     int frames)
+{
+    return peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                   QStringLiteral("testsrc=size=%1x%2:rate=15").arg(width).arg(height), "-frames",
+                                   QString::number(frames), "-f", "rawvideo", "-pix_fmt", pixelFormat, path}) == 0;
+}
+
+struct FileCase {
+    const char* pixelFormat;
+    const char* fourCC;
+    int width;
+    int height;
+};
+
+class FfmpegFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
+{
+    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const FileCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("testsrc.raw");
+    constexpr int kFrames = 5;
+    ASSERT_TRUE(WriteTestSource(ffmpeg, path, c.width, c.height, c.pixelFormat, kFrames));
+    const QByteArray file = ReadAll(path);
+    const RawFrameLayout layout{LayoutFromFourCC(std::string(c.fourCC).substr(0, 4)), c.width, c.height};
+    ASSERT_EQ(static_cast<std::size_t>(file.size()), layout.FrameSize() * kFrames) << "frame-size rule differs";
+
+    RawVideoSettings settings;
+    settings.fileName = path;
+    settings.fourCC = QString::fromLatin1(c.fourCC);
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.fps = 15;
+    HRESULT hr = E_FAIL;
+    auto source = MakeCom<CPushSource>(settings, &hr);
+    ASSERT_EQ(hr, S_OK);
+    auto allocator = MakeCom<CMemAllocator>();
+    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(layout.LumaSize() * 2), 1, 0};
+    ALLOCATOR_PROPERTIES actual{};
+    allocator->SetProperties(&request, &actual);
+    allocator->Commit();
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(file.constData());
+    for (int n = 0; n < kFrames + 1; ++n) {
+        ComPtr<IMediaSample> sample;
+        allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
+        ASSERT_EQ(source->Pin()->FillBuffer(sample.get()), S_OK);
+        BYTE* out = nullptr;
+        sample->GetPointer(&out);
+        const std::uint8_t* frame = raw + layout.FrameSize() * static_cast<std::size_t>(n % kFrames);
+        for (int r = 0; r < c.height; ++r) {
+            for (int col = 0; col < c.width; ++col) {
+                const std::size_t i = static_cast<std::size_t>(r) * c.width + col;
+                const std::uint8_t* pixel = out + 2 * i;
+                if (layout.layout == RawLayout::YUY2) {
+                    ASSERT_EQ(pixel[0], frame[2 * i]);
+                    ASSERT_EQ(pixel[1], frame[2 * i + 1]);
+                    continue;
+                }
+                ASSERT_EQ(pixel[0], frame[i]) << "luma at " << r << "," << col << " of frame " << n;
+                const std::size_t block = static_cast<std::size_t>(r / 2) * layout.ChromaWidth() + col / 2;
+                const std::uint8_t chroma =
+                    layout.layout == RawLayout::Y800 ? 128 : frame[(col % 2 ? layout.VOffset() : layout.UOffset()) + block];
+                ASSERT_EQ(pixel[1], chroma) << "chroma at " << r << "," << col << " of frame " << n;
+            }
+        }
+    }
+    allocator->Decommit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FfmpegFileTest,
+                         ::testing::Values(FileCase{"yuv420p", "IYUV(I420)", 176, 144},
+                                           FileCase{"gray", "Y800(Y8/GREY)", 176, 144},
+                                           FileCase{"yuyv422", "YUY2", 176, 144},
+                                           FileCase{"yuv420p", "IYUV(I420)", 175, 143}));
+
+class UdpPeerTest : public ::testing::Test {
+protected:
+    static unsigned FreePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        socklen_t size = sizeof local;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+        ::close(fd);
+        return ntohs(local.sin_port);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard guard(m_lock);
+        return m_lines;
+    }
+    // Runs the sender while the receiver takes its datagrams; checks they came whole and that
+    // the buffer holds one of the file's frames.
+    void ReceiveWhole(const QString& program, const QStringList& arguments, unsigned port, const QByteArray& file)
+    {
+        constexpr int kFrameSize = 38016;
+        CUdpRecvSocket receiver;
+        ASSERT_TRUE(receiver.Init(port, kFrameSize));
+        QProcess sender;
+        sender.start(program, arguments);
+        ASSERT_TRUE(sender.waitForStarted());
+        peer_test::PumpUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000);
+        // The last datagrams may still wait in the socket (and loopback may drop some).
+        peer_test::PumpUntil([&] { return Lines().size() >= static_cast<std::size_t>(file.size() / kFrameSize); }, 2000);
+        ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty()) << "no datagram arrived";
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("38016 bytes data from ", 0), 0u) << line;
+        Bytes frame(kFrameSize);
+        receiver.CopyFrame(frame.data());
+        bool matches = false;
+        for (qsizetype at = 0; at + kFrameSize <= file.size() && !matches; at += kFrameSize)
+            matches = std::equal(frame.begin(), frame.end(), reinterpret_cast<const std::uint8_t*>(file.constData()) + at);
+        EXPECT_TRUE(matches) << "the buffer holds no whole frame of the file";
+    }
+
+    QTemporaryDir m_dir;
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+    debug_output::ScopedCapture m_capture{[this](const std::string& line) {
+        std::lock_guard guard(m_lock);
+        m_lines.push_back(line);
+    }};
+    message_box::ScopedHandler m_boxes{[](const QString&, const QString&, unsigned) { return IDOK; }};
+};
+
+TEST_F(UdpPeerTest, FramesSentByFfmpegArriveWhole)
+{
+    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString path = m_dir.filePath("frames.raw");
+    ASSERT_TRUE(WriteTestSource(ffmpeg, path, 176, 144, "yuv420p", 5));
+    const unsigned port = FreePort();
+    // One datagram a frame: the packet size is the frame size; -re paces the frames.
+    ReceiveWhole(ffmpeg,
+                 {"-v", "error", "-re", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "176x144", "-r", "15", "-i",
+                  path, "-c", "copy", "-f", "rawvideo", QStringLiteral("udp://127.0.0.1:%1?pkt_size=38016").arg(port)},
+                 port, ReadAll(path));
+}
+
+TEST_F(UdpPeerTest, FramesSentByGStreamerArriveWhole)
+{
+    const QString gst = peer_test::FindProgram("gst-launch-1.0");
+    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
+    if (gst.isEmpty() || ffmpeg.isEmpty())
+        GTEST_SKIP() << "gst-launch-1.0 or ffmpeg (for the frames) is not installed";
+    const QString path = m_dir.filePath("frames.raw");
+    ASSERT_TRUE(WriteTestSource(ffmpeg, path, 176, 144, "yuv420p", 5));
+    const unsigned port = FreePort();
+    ReceiveWhole(gst,
+                 {"-q", "filesrc", QStringLiteral("location=%1").arg(path), "blocksize=38016", "!", "udpsink",
+                  "host=127.0.0.1", QStringLiteral("port=%1").arg(port), "sync=false"},
+                 port, ReadAll(path));
+}
+} // namespace
