@@ -1,0 +1,129 @@
+// The feeding tools: usage on bad arguments, the generated file, the sender's size limit and its frames.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "platform/base/DebugOutput.h"
+#include "simulator/RawFrameLayout.h"
+#include "simulator/UdpRecvSocket.h"
+#include "tests/simulator/PeerTestSupport.h"
+
+namespace {
+// The tool built next to the tests (CTest gives the build folder), or empty.
+QString Tool(const char* name)
+{
+    const QByteArray binary = qgetenv("VIDMO_BINARY_DIR");
+    if (binary.isEmpty())
+        return QString();
+    const QString path = QDir(QString::fromLocal8Bit(binary)).filePath(QStringLiteral("tools/") + name);
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+#define REQUIRE_TOOL(var, name)                                                         \
+    const QString var = Tool(name);                                                     \
+    if (var.isEmpty())                                                                  \
+        GTEST_SKIP() << name " is not built (VIDMO_BINARY_DIR/tools)";
+
+TEST(ToolsTest, BadArgumentsGiveTheUsageLineAndAFailure)
+{
+    REQUIRE_TOOL(rawgen, "vidmo-rawgen");
+    REQUIRE_TOOL(udpsend, "vidmo-udpsend");
+    const struct {
+        QString tool;
+        QStringList arguments;
+    } cases[] = {
+        {rawgen, {}},
+        {rawgen, {"--fourcc", "NV12", "out.raw"}},
+        {rawgen, {"--size", "0x10", "out.raw"}},
+        {rawgen, {"--size", "10", "out.raw"}},
+        {rawgen, {"--frames", "-1", "out.raw"}},
+        {rawgen, {"--bogus", "out.raw"}},
+        {udpsend, {"file.raw"}},
+        {udpsend, {"--port", "70000", "file.raw"}},
+        {udpsend, {"--port", "5000", "--fps", "0", "file.raw"}},
+        {udpsend, {"--port", "5000"}},
+    };
+    for (const auto& c : cases) {
+        QByteArray errors;
+        EXPECT_EQ(peer_test::Run(c.tool, c.arguments, &errors), 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(errors.contains("usage: ")) << errors.toStdString();
+    }
+}
+
+TEST(ToolsTest, RawGenWritesTheHeaderAndFramesThatMove)
+{
+    REQUIRE_TOOL(rawgen, "vidmo-rawgen");
+    QTemporaryDir dir;
+    for (const char* fourCC : {"YV12", "IYUV", "Y800", "YUY2"}) {
+        const QString path = dir.filePath(QStringLiteral("bars.raw"));
+        ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", fourCC, "--size", "33x17", "--frames", "3", "--head", "10", path}), 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const std::size_t frame = RawFrameLayout{LayoutFromFourCC(fourCC), 33, 17}.FrameSize();
+        ASSERT_EQ(static_cast<std::size_t>(bytes.size()), 10 + 3 * frame) << fourCC;
+        const QByteArray first = bytes.mid(10, static_cast<qsizetype>(frame));
+        const QByteArray second = bytes.mid(10 + static_cast<qsizetype>(frame), static_cast<qsizetype>(frame));
+        EXPECT_NE(first, second) << fourCC << ": the bars and the counter move";
+    }
+}
+
+TEST(ToolsTest, UdpSendRefusesFramesLargerThanADatagram)
+{
+    REQUIRE_TOOL(udpsend, "vidmo-udpsend");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.raw");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(115200, '\0'));
+    file.close();
+    QByteArray errors;
+    EXPECT_EQ(peer_test::Run(udpsend, {"--size", "320x240", "--port", "5000", path}, &errors), 1);
+    EXPECT_TRUE(errors.contains("115200 bytes")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("65507")) << errors.toStdString();
+}
+
+TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
+{
+    REQUIRE_TOOL(rawgen, "vidmo-rawgen");
+    REQUIRE_TOOL(udpsend, "vidmo-udpsend");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bars.raw");
+    ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", "Y800", "--size", "176x144", "--frames", "4", "--head", "7", path}), 0);
+
+    std::mutex lock;
+    std::vector<std::string> lines;
+    debug_output::ScopedCapture capture([&](const std::string& line) {
+        std::lock_guard guard(lock);
+        lines.push_back(line);
+    });
+    const auto count = [&] {
+        std::lock_guard guard(lock);
+        return lines.size();
+    };
+    CUdpRecvSocket receiver;
+    ASSERT_TRUE(receiver.Init(0, 25344));
+    QString address;
+    unsigned port = 0;
+    ASSERT_TRUE(receiver.GetSockName(address, port));
+    QProcess sender;
+    sender.start(udpsend, {"--fourcc", "Y800", "--size", "176x144", "--head", "7", "--fps", "30", "--port",
+                           QString::number(port), path});
+    ASSERT_TRUE(sender.waitForStarted());
+    peer_test::PumpUntil([&] { return sender.state() == QProcess::NotRunning; }, 20000);
+    peer_test::PumpUntil([&] { return count() >= 4; }, 2000);
+    EXPECT_EQ(sender.exitCode(), 0);
+    std::lock_guard guard(lock);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("25344 bytes data from ", 0), 0u) << line;
+}
+} // namespace
