@@ -1,11 +1,22 @@
-// Frame conversion to YUY2 against libyuv and against memcpy of as many bytes.
+// Frame conversion to YUY2 against libyuv and against memcpy of as many bytes, and the push pin
+// filling a sample per frame from a file and from the UDP receiver.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <cstring>
 #include <libyuv/convert_from.h>
+#include <netinet/in.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/framework/MessageBox.h"
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/graph/MemAllocator.h"
+#include "simulator/PushSource.h"
 #include "simulator/RawFrameConverter.h"
 
 namespace {
@@ -83,6 +94,58 @@ void LibyuvI420ToYUY2(benchmark::State& state, Size size)
                             static_cast<std::int64_t>(source.size() + destination.size()));
 }
 
+unsigned FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    socklen_t size = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+    ::close(fd);
+    return ntohs(local.sin_port);
+}
+
+// One FillBuffer a frame, in file mode (a four-frame YV12 file read in a loop) or UDP mode (the
+// receiver's buffer copied), into a sample of a committed allocator.
+void FillBuffer(benchmark::State& state, Size size, bool udp)
+{
+    const RawFrameLayout layout{RawLayout::YV12, size.width, size.height};
+    QTemporaryDir dir;
+    RawVideoSettings settings;
+    settings.fourCC = QStringLiteral("YV12");
+    settings.width = size.width;
+    settings.height = size.height;
+    settings.fps = 30;
+    if (udp) {
+        settings.port = static_cast<int>(FreeUdpPort());
+    } else {
+        settings.fileName = dir.filePath(QStringLiteral("frames.yuv"));
+        QFile file(settings.fileName);
+        file.open(QIODevice::WriteOnly);
+        const std::vector<std::uint8_t> frames = Pattern(layout.FrameSize() * 4);
+        file.write(reinterpret_cast<const char*>(frames.data()), static_cast<qint64>(frames.size()));
+    }
+    HRESULT hr = E_FAIL;
+    auto source = MakeCom<CPushSource>(settings, &hr);
+    if (FAILED(hr)) {
+        state.SkipWithError("the push source could not be built");
+        return;
+    }
+    auto allocator = MakeCom<CMemAllocator>();
+    ALLOCATOR_PROPERTIES request{2, static_cast<LONG>(layout.LumaSize() * 2), 1, 0};
+    ALLOCATOR_PROPERTIES actual{};
+    allocator->SetProperties(&request, &actual);
+    allocator->Commit();
+    for (auto _ : state) {
+        ComPtr<IMediaSample> sample;
+        allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(source->Pin()->FillBuffer(sample.get()));
+    }
+    allocator->Decommit();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 const bool kRegistered = [] {
     for (const Size size : kSizes) {
         const std::string dims = std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -92,9 +155,22 @@ const bool kRegistered = [] {
             benchmark::RegisterBenchmark(("memcpy/" + std::string(Name(layout)) + "/" + dims).c_str(), Memcpy, frame);
         }
         benchmark::RegisterBenchmark(("libyuv_I420ToYUY2/" + dims).c_str(), LibyuvI420ToYUY2, size);
+        benchmark::RegisterBenchmark(("FillBuffer/file/YV12/" + dims).c_str(), FillBuffer, size, false);
+        benchmark::RegisterBenchmark(("FillBuffer/udp/YV12/" + dims).c_str(), FillBuffer, size, true);
     }
     return true;
 }();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The UDP receiver's notifier needs an application object; no message box is shown.
+    QCoreApplication app(argc, argv);
+    message_box::ScopedHandler quiet([](const QString&, const QString&, unsigned) { return IDOK; });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
