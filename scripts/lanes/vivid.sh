@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The real-driver lane: builds the device tests and runs the ones that need a capture device
+# inside a virtual machine whose kernel has the virtual "vivid" capture driver loaded, so the
+# capture filter meets real V4L2 ioctls, mmap buffers, polling and controls.
+# The guest sees this machine read-only (and /tmp read-write), so the build happens here first.
+# Env: VIVID_VM  the machine runner (default /work/shared/tools/vivid-vm)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${VIDMO_BUILD_DIR:-$root/build-vivid}
+vm=${VIVID_VM:-/work/shared/tools/vivid-vm}
+[ -x "$vm" ] || { echo "vivid lane: no machine runner at $vm (set VIVID_VM)" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=ON -DVIDMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target test_devices --parallel "$(nproc)"
+
+# In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.
+"$vm" -C "$build" "QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest_filter='RealDevice.*' --gtest_color=no"
