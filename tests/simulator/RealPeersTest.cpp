@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <mutex>
@@ -133,13 +132,12 @@ protected:
         constexpr int kFrameSize = 38016;
         CUdpRecvSocket receiver;
         ASSERT_TRUE(receiver.Init(port, kFrameSize));
-        QProcess sender;
-        sender.start(program, arguments);
-        ASSERT_TRUE(sender.waitForStarted());
-        peer_test::PumpUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000);
+        peer_test::Child sender(program, arguments);
+        ASSERT_TRUE(sender.Started());
+        peer_test::PumpUntil([&] { return sender.Finished(); }, 30000);
         // The last datagrams may still wait in the socket (and loopback may drop some).
         peer_test::PumpUntil([&] { return Lines().size() >= static_cast<std::size_t>(file.size() / kFrameSize); }, 2000);
-        ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+        ASSERT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
         const std::vector<std::string> lines = Lines();
         ASSERT_FALSE(lines.empty()) << "no datagram arrived";
         for (const std::string& line : lines)

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <mutex>
@@ -114,13 +113,12 @@ TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
     QString address;
     unsigned port = 0;
     ASSERT_TRUE(receiver.GetSockName(address, port));
-    QProcess sender;
-    sender.start(udpsend, {"--fourcc", "Y800", "--size", "176x144", "--head", "7", "--fps", "30", "--port",
-                           QString::number(port), path});
-    ASSERT_TRUE(sender.waitForStarted());
-    peer_test::PumpUntil([&] { return sender.state() == QProcess::NotRunning; }, 20000);
+    peer_test::Child sender(udpsend, {"--fourcc", "Y800", "--size", "176x144", "--head", "7", "--fps", "30", "--port",
+                                      QString::number(port), path});
+    ASSERT_TRUE(sender.Started());
+    peer_test::PumpUntil([&] { return sender.Finished(); }, 20000);
     peer_test::PumpUntil([&] { return count() >= 4; }, 2000);
-    EXPECT_EQ(sender.exitCode(), 0);
+    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
     std::lock_guard guard(lock);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)
