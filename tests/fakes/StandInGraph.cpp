@@ -41,7 +41,7 @@ HRESULT StandInGraph::AddFilter(IBaseFilter* filter, LPCWSTR name)
     calls.push_back("AddFilter " + Narrow(text));
     if (!filter)
         return E_POINTER;
-    if (FAILED(addFilterStatus))
+    if (FAILED(addFilterStatus) && (failAddFilterNamed.empty() || failAddFilterNamed == text))
         return addFilterStatus;
     filters.push_back(Entry{ComPtr<IBaseFilter>(filter), text});
     filter->JoinFilterGraph(this, name);

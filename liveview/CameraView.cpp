@@ -1,0 +1,315 @@
+// CCameraView: the camera pane, owner of the one playback session (graph, grabber, renderer).
+#include "liveview/CameraView.h"
+
+#include "app/resources/Resource.h"
+#include "catalogue/CameraItem.h"
+#include "liveview/EVR.h"
+#include "liveview/VMR7.h"
+#include "liveview/VMR9.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/framework/CmdUI.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/WinApp.h"
+#include "platform/media/com/ClassRegistry.h"
+#include "platform/media/filters/SampleGrabberInterfaces.h"
+
+namespace {
+const QString kSection = QStringLiteral("CameraView");
+const QString kRendererKey = QStringLiteral("RendererType");
+
+constexpr int kEvr = 0;
+constexpr int kVmr9 = 1;
+constexpr int kVmr7 = 2;
+// Sample Grabber callback mode: the sample's bytes (BufferCB).
+constexpr LONG kBufferCallback = 1;
+
+bool IsCamera(const CameraItem& item)
+{
+    return item.kind == static_cast<std::int32_t>(CameraKind::CaptureDevice) ||
+           item.kind == static_cast<std::int32_t>(CameraKind::CameraSimulator);
+}
+} // namespace
+
+CCameraView::CCameraView()
+{
+    if (CWinApp* app = AfxGetApp())
+        m_nRendererType = app->GetProfileInt(kSection, kRendererKey, 0);
+    MapCommand(ID_VIEW_EVR, [this] { OnViewEvr(); });
+    MapCommand(ID_VIEW_VMR9, [this] { OnViewVmr9(); });
+    MapCommand(ID_VIEW_VMR7, [this] { OnViewVmr7(); });
+    MapUpdateCommandUI(ID_VIEW_EVR, [this](CCmdUI* pCmdUI) { OnUpdateViewEvr(pCmdUI); });
+    MapUpdateCommandUI(ID_VIEW_VMR9, [this](CCmdUI* pCmdUI) { OnUpdateViewVmr9(pCmdUI); });
+    MapUpdateCommandUI(ID_VIEW_VMR7, [this](CCmdUI* pCmdUI) { OnUpdateViewVmr7(pCmdUI); });
+}
+
+CCameraView::~CCameraView()
+{
+    // The item may be gone already when the window closes: it is not touched here.
+    if (m_pCurrentItem)
+        TearDown();
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(kSection, kRendererKey, m_nRendererType);
+    m_grabberCB.AllocateFrame(0, 0);
+}
+
+void CCameraView::ViewCamera(CameraItem& item)
+{
+    if (m_pCurrentItem && m_pCurrentItem != &item)
+        EndSession();
+    if (!IsCamera(item))
+        return;
+    if (item.active == 1) {
+        EndSession();
+        return;
+    }
+    // No graph exists here, so the streaming thread cannot be reading the old buffer.
+    m_grabberCB.AllocateFrame(item.width, item.height);
+    if (SUCCEEDED(BuildGraph(item))) {
+        item.active = 1;
+        m_pCurrentItem = &item;
+        return;
+    }
+    TearDown();
+    if (m_pCurrentItem)
+        m_pCurrentItem->active = 0;
+    m_pCurrentItem = nullptr;
+}
+
+void CCameraView::ForgetItem(const CameraItem* item)
+{
+    if (item && item == m_pCurrentItem)
+        EndSession();
+}
+
+void CCameraView::EndSession()
+{
+    TearDown();
+    if (m_pCurrentItem)
+        m_pCurrentItem->active = 0;
+    m_pCurrentItem = nullptr;
+    InvalidateRect(nullptr, TRUE);
+}
+
+HRESULT CCameraView::BuildGraph(CameraItem& item)
+{
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  m_pGraph.put_void());
+    if (SUCCEEDED(hr))
+        hr = m_pGraph.As(m_pMediaControl);
+    if (SUCCEEDED(hr))
+        hr = m_pGraph.As(m_pMediaEvent);
+    if (FAILED(hr)) {
+        OutputDebugString("Failed to get video interfaces!\n");
+        return hr;
+    }
+
+    hr = m_pGraph->AddFilter(item.filter.get(), L"Video Capture");
+    if (FAILED(hr)) {
+        OutputDebugString("Couldn't add the capture filter to the graph!\n");
+        return hr;
+    }
+
+    // The first pin, whatever its direction; a filter that yields none cannot be shown.
+    ComPtr<IEnumPins> pins;
+    if (item.filter)
+        item.filter->EnumPins(pins.put());
+    if (pins) {
+        pins->Reset();
+        pins->Next(1, m_pCapturePin.put(), nullptr);
+    }
+    if (!m_pCapturePin) {
+        OutputDebugString("Couldn't find a pin on the capture filter!\n");
+        return VFW_E_NOT_FOUND;
+    }
+
+    ProbeFormats(m_pCapturePin.get(), item);
+    CreateRenderer();
+
+    RECT client;
+    GetClientRect(&client);
+    if (m_pRenderer)
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+
+    hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                          m_pGrabberFilter.put_void());
+    if (FAILED(hr)) {
+        OutputDebugString("Couldn't create the SampleGrabber filter!\n");
+        return hr;
+    }
+    hr = m_pGraph->AddFilter(m_pGrabberFilter.get(), L"Sample Grabber");
+    if (FAILED(hr)) {
+        OutputDebugString("Couldn't add the SampleGrabber filter to the graph!\n");
+        return hr;
+    }
+    hr = m_pGrabberFilter.As(m_pGrabber);
+    if (FAILED(hr)) {
+        OutputDebugString("Couldn't Query ISampleGrabber interface!\n");
+        return hr;
+    }
+    hr = m_pGrabber->SetCallback(&m_grabberCB, kBufferCallback);
+    if (FAILED(hr)) {
+        OutputDebugString("SetCallback call failed!\n");
+        return hr;
+    }
+    hr = m_pGraph->Render(m_pCapturePin.get());
+    if (FAILED(hr)) {
+        OutputDebugString("Couldn't render the video capture stream.\n");
+        return hr;
+    }
+    hr = m_pMediaControl->Run();
+    if (FAILED(hr))
+        OutputDebugString("Couldn't run the graph!\n");
+    return hr;
+}
+
+HRESULT CCameraView::ProbeFormats(IPin* pin, const CameraItem& item)
+{
+    ComPtr<IEnumMediaTypes> types;
+    const HRESULT hr = pin->EnumMediaTypes(types.put());
+    if (FAILED(hr) || !types)
+        return FAILED(hr) ? hr : E_POINTER;
+    AM_MEDIA_TYPE* type = nullptr;
+    while (types->Next(1, &type, nullptr) == S_OK && type) {
+        QString line;
+        if (!(type->formattype == FORMAT_VideoInfo) || !VideoInfoOf(*type)) {
+            line = QStringLiteral("Not video format\n");
+        } else {
+            const BITMAPINFOHEADER& header = VideoInfoOf(*type)->bmiHeader;
+            QString label;
+            if (header.biCompression == BI_RGB)
+                label = QStringLiteral("RGB555");
+            else if (header.biCompression == BI_BITFIELDS)
+                label = QStringLiteral("RGB555 or RGB565");
+            else
+                label = FourCCText(header.biCompression);
+            line = QStringLiteral("Size %1 %2 %3\n").arg(header.biWidth).arg(header.biHeight).arg(label);
+            if (item.kind == static_cast<std::int32_t>(CameraKind::CaptureDevice) && header.biWidth == item.width &&
+                header.biHeight == item.height) {
+                ComPtr<IAMStreamConfig> config;
+                if (SUCCEEDED(QueryInterfaceAs(pin, config.put())))
+                    config->SetFormat(type);
+            }
+        }
+        OutputDebugString(line.toStdString());
+        DeleteMediaType(type);
+        type = nullptr;
+    }
+    return hr;
+}
+
+QString CCameraView::FourCCText(DWORD code)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<unsigned char>((code >> (8 * i)) & 0xFF);
+        if (byte == 0)
+            break;
+        text += QChar(byte);
+    }
+    return text;
+}
+
+HRESULT CCameraView::CreateRenderer()
+{
+    std::unique_ptr<BaseVideoRenderer> strategy;
+    switch (m_nRendererType) {
+    case kEvr:
+        strategy = std::make_unique<EVR>();
+        break;
+    case kVmr9:
+        strategy = std::make_unique<VMR9>();
+        break;
+    case kVmr7:
+        strategy = std::make_unique<VMR7>();
+        break;
+    default:
+        break;
+    }
+    if (!strategy)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = strategy->AttachToGraph(m_pGraph.get(), GetSafeHwnd());
+    if (SUCCEEDED(hr))
+        m_pRenderer = std::move(strategy);
+    return hr;
+}
+
+void CCameraView::TearDown()
+{
+    if (m_pMediaControl)
+        m_pMediaControl->StopWhenReady();
+    if (m_pRenderer) {
+        m_pRenderer->DropIfUnconnected(m_pGraph.get());
+        m_pRenderer.reset();
+    }
+    if (m_pCapturePin)
+        m_pCapturePin->Disconnect();
+    m_pGrabber = nullptr;
+    m_pGrabberFilter = nullptr;
+    m_pCapturePin = nullptr;
+    m_pMediaControl = nullptr;
+    m_pMediaEvent = nullptr;
+    m_pGraph = nullptr;
+    if (m_grabberCB.FileSink()) {
+        m_file.Close();
+        m_grabberCB.SetFileSink(nullptr);
+    }
+    if (m_grabberCB.StreamSink())
+        m_grabberCB.ClearStreamSink();
+}
+
+void CCameraView::OnDraw(CDC*) {}
+
+void CCameraView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    RECT client;
+    GetClientRect(&client);
+    if (m_pRenderer)
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+}
+
+void CCameraView::OnContextMenu(CWnd*, CPoint pos)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_VIEW_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, pos.x, pos.y, GetTopLevelParent());
+    menu.DestroyMenu();
+}
+
+void CCameraView::OnViewEvr()
+{
+    m_nRendererType = kEvr;
+}
+
+void CCameraView::OnViewVmr9()
+{
+    m_nRendererType = kVmr9;
+}
+
+void CCameraView::OnViewVmr7()
+{
+    m_nRendererType = kVmr7;
+}
+
+void CCameraView::UpdateRendererItem(CCmdUI* pCmdUI, int type)
+{
+    pCmdUI->Enable(m_pRenderer == nullptr);
+    pCmdUI->SetCheck(m_nRendererType == type ? 1 : 0);
+}
+
+void CCameraView::OnUpdateViewEvr(CCmdUI* pCmdUI)
+{
+    UpdateRendererItem(pCmdUI, kEvr);
+}
+
+void CCameraView::OnUpdateViewVmr9(CCmdUI* pCmdUI)
+{
+    UpdateRendererItem(pCmdUI, kVmr9);
+}
+
+void CCameraView::OnUpdateViewVmr7(CCmdUI* pCmdUI)
+{
+    UpdateRendererItem(pCmdUI, kVmr7);
+}

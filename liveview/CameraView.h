@@ -1,0 +1,74 @@
+// CCameraView: the camera pane, owner of the one playback session (graph, grabber, renderer).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "liveview/BaseVideoRenderer.h"
+#include "liveview/GrabberCB.h"
+#include "platform/framework/File.h"
+#include "platform/framework/View.h"
+#include "platform/media/com/ComPtr.h"
+#include "platform/media/graph/GraphInterfaces.h"
+
+struct CameraItem;
+class CCmdUI;
+
+class CCameraView : public CView {
+public:
+    // Reads the renderer choice from the profile.
+    CCameraView();
+    // Ends a running session (the item's active flag stays) and writes the renderer choice.
+    ~CCameraView() override;
+
+    // Starts item's session, stops it when it is the one shown, or switches to it. An item of
+    // a kind that is no camera only stops what is shown.
+    void ViewCamera(CameraItem& item);
+    // Ends the session when item is the one shown, as a second ViewCamera would. Whoever is
+    // about to free a CameraItem calls this first: the view keeps a pointer to the item shown.
+    void ForgetItem(const CameraItem* item);
+
+    // The pane shows only what the renderer draws.
+    void OnDraw(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override;
+
+    void OnViewEvr();
+    void OnViewVmr9();
+    void OnViewVmr7();
+    void OnUpdateViewEvr(CCmdUI* pCmdUI);
+    void OnUpdateViewVmr9(CCmdUI* pCmdUI);
+    void OnUpdateViewVmr7(CCmdUI* pCmdUI);
+
+    // The four characters of a FourCC code, lowest byte first, ending early at a zero byte.
+    static QString FourCCText(DWORD code);
+
+    const CameraItem* CurrentItem() const { return m_pCurrentItem; }
+    int RendererType() const { return m_nRendererType; }
+    bool HasRenderer() const { return static_cast<bool>(m_pRenderer); }
+    bool HasGraph() const { return static_cast<bool>(m_pGraph); }
+    const CGrabberCB& Grabber() const { return m_grabberCB; }
+    CGrabberCB& Grabber() { return m_grabberCB; }
+    CFile& SinkFile() { return m_file; }
+
+private:
+    HRESULT BuildGraph(CameraItem& item);
+    HRESULT ProbeFormats(IPin* pin, const CameraItem& item);
+    HRESULT CreateRenderer();
+    void TearDown();
+    // Ends the session shown: teardown, the item inactive, the pane repainted.
+    void EndSession();
+    void UpdateRendererItem(CCmdUI* pCmdUI, int type);
+
+    ComPtr<IMediaControl> m_pMediaControl;
+    ComPtr<IMediaEventEx> m_pMediaEvent;
+    ComPtr<IGraphBuilder> m_pGraph;
+    ComPtr<IPin> m_pCapturePin;
+    std::unique_ptr<BaseVideoRenderer> m_pRenderer;
+    ComPtr<IBaseFilter> m_pGrabberFilter;
+    ComPtr<ISampleGrabber> m_pGrabber;
+    CGrabberCB m_grabberCB;
+    CFile m_file;
+    CameraItem* m_pCurrentItem = nullptr;
+    int m_nRendererType = 0;
+};
