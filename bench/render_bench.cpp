@@ -1,6 +1,7 @@
 // The cost of presenting one 720x576 YUY2 frame into a 1280x720 window with each renderer's
 // drawing path, on the streaming side (Deliver) and on the UI side (the widget's paint).
 // Needs a real X display: run it under xvfb-run.
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -85,12 +86,30 @@ void UiPaint(benchmark::State& state, Path path)
         return;
     }
     QWidget* widget = rig.surface->Widget();
-    // What the queued update does: draw the newest frame (the one delivered by the rig; a
-    // paint costs the same whether its frame is new or not, and no conversion is timed here).
-    for (auto _ : state)
-        widget->repaint();
+    const RECT p = rig.surface->CurrentLayout().picture;
+    const QRect picture(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.surface->Deliver(rig.frame.data(), rig.frame.size());
+        state.ResumeTiming();
+        // What the queued frame notification leads to: the picture's rectangle drawn again
+        // with the new frame, and the window's backing store flushed to the display.
+        widget->repaint(picture);
+    }
     QApplication::processEvents();
 }
+
+// For scale: one copy of the 900x720 picture the raster path blits on the UI thread.
+void PictureMemcpy(benchmark::State& state)
+{
+    std::vector<BYTE> from(900 * 720 * 4, 1);
+    std::vector<BYTE> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PictureMemcpy)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Streaming, vmr9_raster, Path::Raster)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(UiPaint, vmr9_raster, Path::Raster)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -20,6 +20,8 @@ public:
     ~GlVideoWidget() override;
 
     std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
+    // The whole picture is drawn again for each frame.
+    Q_INVOKABLE void OnFrameReady() { update(); }
 
 protected:
     void initializeGL() override;

@@ -21,14 +21,14 @@ bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* da
     QImage& image = m_images[static_cast<std::size_t>(slot)];
     // The image is remade only when the picture's size changes.
     if (image.width() != width || image.height() != height)
-        image = QImage(width, height, QImage::Format_RGB32);
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
     return m_scaler.Convert(layout.format, data, length, layout.source, image.bits(),
                             static_cast<int>(image.bytesPerLine()), width, height);
 }
 
-void RasterVideoSurface::Paint(QWidget* widget)
+void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
 {
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
@@ -44,9 +44,14 @@ void RasterVideoSurface::Paint(QWidget* widget)
     // Black only where the picture is not, so the picture itself is written once.
     RECT borders[4];
     const int count = aspect_ratio::Borders(layout.picture, RECT{0, 0, widget->width(), widget->height()}, borders);
-    for (int i = 0; i < count; ++i)
-        painter.fillRect(borders[i].left, borders[i].top, borders[i].right - borders[i].left,
-                         borders[i].bottom - borders[i].top, Qt::black);
+    for (int i = 0; i < count; ++i) {
+        const QRect band(borders[i].left, borders[i].top, borders[i].right - borders[i].left,
+                         borders[i].bottom - borders[i].top);
+        if (band.intersects(dirty))
+            painter.fillRect(band.intersected(dirty), Qt::black);
+    }
+    // The picture is opaque: copy it rather than blend it.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (image.size() == picture.size()) {
         painter.drawImage(picture.topLeft(), image);
     } else {

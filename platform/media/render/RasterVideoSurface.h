@@ -12,8 +12,8 @@
 // thread only copies the image onto the widget.
 class RasterVideoSurface : public VideoSurface {
 public:
-    // UI thread: paints the widget (black around the picture).
-    void Paint(QWidget* widget);
+    // UI thread: paints the dirty part of the widget (black around the picture).
+    void Paint(QWidget* widget, const QRect& dirty);
 
 protected:
     MadeWidget CreateWidget(QWidget* parent) override;

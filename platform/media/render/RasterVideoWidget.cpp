@@ -1,6 +1,7 @@
 // The raster path's child widget.
 #include "platform/media/render/RasterVideoWidget.h"
 
+#include <QPaintEvent>
 #include <QResizeEvent>
 
 #include "platform/media/render/RasterVideoSurface.h"
@@ -14,7 +15,13 @@ RasterVideoWidget::RasterVideoWidget(RasterVideoSurface* surface, QWidget* paren
 
 RasterVideoWidget::~RasterVideoWidget() { m_proxy->Invalidate(); }
 
-void RasterVideoWidget::paintEvent(QPaintEvent*) { m_surface->Paint(this); }
+void RasterVideoWidget::OnFrameReady()
+{
+    const RECT picture = m_surface->CurrentLayout().picture;
+    update(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top);
+}
+
+void RasterVideoWidget::paintEvent(QPaintEvent* event) { m_surface->Paint(this, event->rect()); }
 
 void RasterVideoWidget::resizeEvent(QResizeEvent* event)
 {

@@ -17,6 +17,8 @@ public:
     ~RasterVideoWidget() override;
 
     std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
+    // A new frame came: only the picture's rectangle needs drawing again.
+    Q_INVOKABLE void OnFrameReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

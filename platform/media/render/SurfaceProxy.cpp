@@ -12,7 +12,7 @@ bool SurfaceProxy::RequestUpdate()
     if (!m_widget)
         return false;
     if (!m_updateQueued.exchange(true))
-        QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_widget, "OnFrameReady", Qt::QueuedConnection);
     return true;
 }
 

@@ -14,7 +14,8 @@ class SurfaceProxy {
 public:
     explicit SurfaceProxy(QWidget* widget);
 
-    // Any thread: queues one repaint of the widget (requests coalesce until it paints).
+    // Any thread: queues a call of the widget's OnFrameReady slot, which repaints what a new
+    // frame changes (requests coalesce until it paints).
     // False when the widget is gone.
     bool RequestUpdate();
     // UI thread, from the widget's paint: the next frame may queue a repaint again.

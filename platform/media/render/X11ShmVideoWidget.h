@@ -16,6 +16,7 @@ public:
     ~X11ShmVideoWidget() override;
 
     std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
+    Q_INVOKABLE void OnFrameReady() { update(); }
     // The surface puts its images into the window itself.
     QPaintEngine* paintEngine() const override { return nullptr; }
 
