@@ -1,13 +1,24 @@
-// Vidmo's entry point.
+// Vidmo's entry point: the one application object, the display check, and start-up.
+#include "app/VidmoApp.h"
+#include "app/resources/VidmoResources.h"
+#include "platform/media/MediaPlatform.h"
+
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
-int main()
+// The application object, made when the program is loaded.
+CVidmoApp theApp;
+
+int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "Vidmo needs a graphical display: run it in a desktop session, "
                              "or under a virtual X server with: xvfb-run -a vidmo\n");
         return 1;
     }
-    return 0;
+    QApplication application(argc, argv);
+    RegisterMediaPlatform();
+    InstallVidmoResources();
+    return AfxWinMain();
 }

@@ -1,8 +1,12 @@
-// The camera tree view: item deletion frees records.
+// The camera tree view: item deletion frees records; clicks select; the "Manager" pop-up menu.
 #include "catalogue/ManagerView.h"
 
+#include "app/resources/Resource.h"
 #include "catalogue/CameraItem.h"
 #include "catalogue/VidmoDoc.h"
+#include "platform/framework/Menu.h"
+
+#include <QWidget>
 
 CManagerView::CManagerView()
 {
@@ -26,4 +30,56 @@ void CManagerView::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     }
     if (pResult)
         *pResult = 0;
+}
+
+QWidget* CManagerView::CreateViewWidget(QWidget* pParent)
+{
+    QWidget* tree = CTreeView::CreateViewWidget(pParent);
+    tree->setAccessibleName(QStringLiteral("Cameras"));
+    return tree;
+}
+
+void CManagerView::SelectItemAt(CPoint point)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    UINT flags = 0;
+    HTREEITEM item = tree.HitTest(point, &flags);
+    if (item && (flags & TVHT_ONITEM))
+        tree.Select(item, TVGN_CARET);
+}
+
+void CManagerView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SelectItemAt(point);
+    CTreeView::OnLButtonDown(nFlags, point);
+}
+
+// The tree's own right-button handling does not run.
+void CManagerView::OnRButtonDown(UINT, CPoint point) { SelectItemAt(point); }
+
+void CManagerView::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    CPoint client = point;
+    ScreenToClient(&client);
+    UINT flags = 0;
+    HTREEITEM item = GetTreeCtrl().HitTest(client, &flags);
+    if (item && (flags & TVHT_ONITEM))
+        ShowManagerMenu(point);
+    else
+        CTreeView::OnContextMenu(pWnd, point);
+}
+
+void CManagerView::ShowManagerMenu(CPoint screenPoint)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_MANAGER_MENU))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    // The owner is the nearest window that is not a child: the main window.
+    CWnd* owner = this;
+    while ((owner->GetStyle() & WS_CHILD) && owner->GetParent())
+        owner = owner->GetParent();
+    if (popup)
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, owner);
+    menu.DestroyMenu();
 }

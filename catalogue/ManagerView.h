@@ -14,4 +14,18 @@ public:
 
     // The tree deleted an item (TVN_DELETEITEM): its record goes with it.
     void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // A click on an item selects it first; the left button then does what the tree does.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // Over an item, the "Manager" menu at the mouse; elsewhere no menu.
+    void OnContextMenu(CWnd* pWnd, CPoint point) override;
+
+protected:
+    QWidget* CreateViewWidget(QWidget* pParent) override;
+
+private:
+    // Selects the item under point (client coordinates) when the point is on it.
+    void SelectItemAt(CPoint point);
+    void ShowManagerMenu(CPoint screenPoint);
 };

@@ -1,13 +1,22 @@
 // The camera catalogue document: filling the tree, the device search, and freeing records.
 #include "catalogue/VidmoDoc.h"
 
+#include "app/resources/Resource.h"
 #include "catalogue/ManagerView.h"
+#include "catalogue/ShowFilterPropertyPages.h"
+#include "liveview/CameraView.h"
+#include "platform/framework/CmdUI.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
+#include "platform/framework/SplitterWnd.h"
+#include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/com/Variant.h"
 #include "platform/media/devices/DeviceInterfaces.h"
+#include "simulator/PushSource.h"
+#include "simulator/RawVideoDlg.h"
 
+#include <QWidget>
 #include <new>
 
 namespace {
@@ -27,7 +36,13 @@ CameraItem* RecordOf(const CTreeCtrl& tree, HTREEITEM hItem)
 }
 } // namespace
 
-CVidmoDoc::CVidmoDoc() = default;
+CVidmoDoc::CVidmoDoc()
+{
+    MapCommand(ID_VIEW_CAMERA, [this] { OnViewCamera(); });
+    MapUpdateCommandUI(ID_VIEW_CAMERA, [this](CCmdUI* pCmdUI) { OnUpdateViewCamera(pCmdUI); });
+    MapCommand(ID_PROPERTY, [this] { OnProperty(); });
+    MapUpdateCommandUI(ID_PROPERTY, [this](CCmdUI* pCmdUI) { OnUpdateProperty(pCmdUI); });
+}
 CVidmoDoc::~CVidmoDoc() = default;
 
 void CVidmoDoc::Serialize(CArchive&) {}
@@ -157,6 +172,91 @@ void CVidmoDoc::DeleteCameraItem(HTREEITEM hItem)
     if (!record)
         return;
     tree.SetItemData(hItem, 0);
+    // A session showing the entry ends before the record goes.
+    if (CCameraView* camera = GetCameraView())
+        camera->ForgetItem(record.get());
     // The record's one reference to its source goes with it.
     record->filter.reset();
+}
+
+CCameraView* CVidmoDoc::GetCameraView() const
+{
+    CWnd* main = AfxGetMainWnd();
+    QWidget* window = main ? main->GetSafeHwnd() : nullptr;
+    if (!window)
+        return nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandle(child)))
+            return dynamic_cast<CCameraView*>(splitter->GetPane(0, 1));
+    }
+    return nullptr;
+}
+
+void CVidmoDoc::OnUpdateViewCamera(CCmdUI* pCmdUI)
+{
+    const CameraItem* item = GetSelectedItem();
+    const bool camera = item && (item->kind == CaptureDevice || item->kind == CameraSimulator);
+    pCmdUI->Enable(camera);
+    pCmdUI->SetCheck(camera && item->active ? 1 : 0);
+}
+
+void CVidmoDoc::OnUpdateProperty(CCmdUI* pCmdUI)
+{
+    const CameraItem* item = GetSelectedItem();
+    bool enabled = false;
+    if (item && item->kind == CaptureDevice)
+        enabled = item->filter && QueryAs<ISpecifyPropertyPages>(item->filter.get());
+    else if (item && item->kind == CameraSimulator)
+        enabled = item->active == 0;
+    pCmdUI->Enable(enabled);
+}
+
+void CVidmoDoc::OnViewCamera()
+{
+    CameraItem* item = GetSelectedItem();
+    if (!item)
+        return;
+    if (item->kind == CameraSimulator && item->active == 0) {
+        if (item->filter) {
+            if (auto* source = dynamic_cast<CPushSource*>(item->filter.get()))
+                source->Rewind();
+        } else {
+            OnProperty();
+            // The dialog may have been cancelled, or the source could not be built.
+            item = GetSelectedItem();
+            if (!item || !item->filter)
+                return;
+        }
+    }
+    if (CCameraView* camera = GetCameraView())
+        camera->ViewCamera(*item);
+}
+
+void CVidmoDoc::OnProperty()
+{
+    CameraItem* item = GetSelectedItem();
+    if (!item)
+        return;
+    CWnd* main = AfxGetMainWnd();
+    QWidget* owner = main ? main->GetSafeHwnd() : nullptr;
+    if (item->kind == CaptureDevice) {
+        ShowFilterPropertyPages(item->filter.get(), owner);
+        return;
+    }
+    if (item->kind != CameraSimulator)
+        return;
+    CRawVideoDlg dialog(owner);
+    if (dialog.DoModal() != IDOK)
+        return;
+    item = GetSelectedItem();
+    if (!item || item->kind != CameraSimulator)
+        return;
+    item->width = dialog.m_nWidth;
+    item->height = dialog.m_nHeight;
+    // The old source lets go of its file or port before the new one opens it.
+    item->filter.reset();
+    HRESULT hr = S_OK;
+    ComPtr<CPushSource> source = MakeCom<CPushSource>(dialog.Settings(), &hr);
+    if (SUCCEEDED(hr))
+        item->filter = ComPtr<IBaseFilter>(source.get());
 }

@@ -114,10 +114,9 @@ std::vector<int> CSplitterWnd::GetPaneSizes() const
 
 BOOL CSplitterWnd::DestroyWindow()
 {
-    for (auto& pane : m_panes) {
-        if (pane)
-            pane->DestroyWindow();
-    }
-    m_panes.clear();
+    // Last pane first, each object whole while its window goes: a pane that shows what an
+    // earlier one owns lets go of it before that goes.
+    while (!m_panes.empty())
+        m_panes.pop_back();
     return CWnd::DestroyWindow();
 }

@@ -31,7 +31,7 @@ public:
     // The current width (or height) of each pane, in pixels.
     std::vector<int> GetPaneSizes() const;
 
-    // The panes go first, each with its window destroyed while it is still whole.
+    // The pane views go first, last pane first.
     BOOL DestroyWindow() override;
 
 private:

@@ -239,11 +239,11 @@ BOOL AfxOleInit()
 }
 
 
-int AfxWinMain()
+BOOL AfxWinInit()
 {
     CWinApp* app = AfxGetApp();
     if (!app || !QCoreApplication::instance())
-        return 1;
+        return FALSE;
     if (app->m_pszAppName.isEmpty())
         app->m_pszAppName = Resources::LoadString(AFX_IDS_APP_TITLE);
     if (app->m_pszAppName.isEmpty())
@@ -253,6 +253,14 @@ int AfxWinMain()
     message_box::SetCaption(app->m_pszAppName);
     profile_store::SetLocation(app->m_pszRegistryKey.isEmpty() ? app->m_pszAppName : app->m_pszRegistryKey,
                                app->m_pszAppName);
+    return TRUE;
+}
+
+int AfxWinMain()
+{
+    CWinApp* app = AfxGetApp();
+    if (!AfxWinInit())
+        return 1;
     if (!app->InitInstance()) {
         app->CloseAllDocuments();
         app->ExitInstance();

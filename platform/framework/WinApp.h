@@ -83,7 +83,9 @@ CWnd* AfxGetMainWnd();
 BOOL AfxSocketInit();
 BOOL AfxOleInit();
 
-// Takes the application's name from string 57344 when it has none, runs InitInstance and
-// then the event loop; frees every window and document before returning the exit code.
-// A QApplication must exist.
+// Readies the application object: its name from string 57344 when it has none (the caption
+// of message boxes and the profile's name), and its command line. A QApplication must exist.
+BOOL AfxWinInit();
+// AfxWinInit, InitInstance and then the event loop; frees every window and document before
+// returning the exit code.
 int AfxWinMain();

@@ -1,0 +1,15 @@
+// The About box, from dialog template 100 of the current language.
+#include "app/AboutDlg.h"
+
+#include "app/resources/Resource.h"
+#include "platform/framework/Resources.h"
+
+namespace {
+DialogTemplate AboutTemplate()
+{
+    const DialogTemplate* found = Resources::FindDialog(IDD_ABOUTBOX);
+    return found ? *found : DialogTemplate();
+}
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(AboutTemplate(), parent) {}

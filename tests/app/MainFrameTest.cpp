@@ -1,0 +1,270 @@
+// The application shell: start-up, the main window's bars and panes, the standard commands, files.
+#include "app/MainFrm.h"
+#include "app/VidmoApp.h"
+#include "app/resources/Resource.h"
+#include "app/resources/VidmoResources.h"
+#include "catalogue/ManagerView.h"
+#include "catalogue/VidmoDoc.h"
+#include "liveview/CameraView.h"
+#include "platform/framework/CmdUI.h"
+#include "platform/framework/Dialog.h"
+#include "platform/framework/FileDialog.h"
+#include "platform/framework/KeyLockState.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/framework/RecentFileList.h"
+#include "platform/framework/Resources.h"
+#include "tests/catalogue/FakeDeviceSearch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallVidmoResources();
+        m_script.devices.resize(1);
+        m_script.devices[0].name = L"Test Camera";
+        m_search = std::make_unique<fake_devices::ScopedDeviceSearch>(m_script);
+        m_app = std::make_unique<CVidmoApp>();
+        ASSERT_TRUE(AfxWinInit());
+        m_app->m_lpCmdLine.clear();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_search.reset();
+        Resources::Clear();
+    }
+
+    // Starts the application; the messages it shows are kept in m_messages.
+    BOOL Start(const QStringList& arguments = {})
+    {
+        m_app->m_lpCmdLine = arguments;
+        message_box::ScopedHandler boxes([this](const QString&, const QString& text, unsigned) {
+            m_messages << text;
+            return IDOK;
+        });
+        return m_app->InitInstance();
+    }
+    CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(m_app->m_pMainWnd); }
+    CVidmoDoc* Doc() { return dynamic_cast<CVidmoDoc*>(Frame()->GetActiveDocument()); }
+    CTreeCtrl& Tree() { return Doc()->GetManagerView()->GetTreeCtrl(); }
+    bool Enabled(UINT id)
+    {
+        CCmdUI state(id);
+        state.DoUpdate(Frame(), TRUE);
+        return state.IsEnabled();
+    }
+    int Check(UINT id)
+    {
+        CCmdUI state(id);
+        state.DoUpdate(Frame(), TRUE);
+        return state.GetCheck();
+    }
+
+    fake_devices::Script m_script;
+    std::unique_ptr<fake_devices::ScopedDeviceSearch> m_search;
+    std::unique_ptr<CVidmoApp> m_app;
+    QStringList m_messages;
+};
+
+TEST_F(MainFrameTest, StartsWithTheCaptionTheBandsTheStatusBarAndTheSplitTree)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_messages.isEmpty());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWindowText(), "Untitled - Quarnel Camera Manager");
+    EXPECT_TRUE(frame->IsWindowVisible());
+
+    auto* window = static_cast<QMainWindow*>(frame->GetSafeHwnd());
+    QStringList popups;
+    for (QAction* action : window->menuBar()->actions())
+        popups << action->text();
+    EXPECT_EQ(popups, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+
+    EXPECT_EQ(frame->GetReBar().GetBandCount(), 2);
+    EXPECT_EQ(frame->GetToolBar().GetCount(), 10);
+    EXPECT_EQ(frame->GetToolBar().GetItemID(3), 0u);
+    const QList<QLabel*> labels = frame->GetDialogBar().GetSafeHwnd()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front()->text(), "Share a quick message");
+
+    CStatusBar& status = frame->GetStatusBar();
+    ASSERT_EQ(status.GetCount(), 4);
+    EXPECT_EQ(status.GetPaneText(0), "Ready");
+    EXPECT_EQ(status.GetItemID(1), ID_INDICATOR_CAPS);
+    EXPECT_EQ(status.GetItemID(2), ID_INDICATOR_NUM);
+    EXPECT_EQ(status.GetItemID(3), ID_INDICATOR_SCRL);
+
+    CSplitterWnd& splitter = frame->GetSplitterWnd();
+    EXPECT_EQ(splitter.GetRowCount(), 1);
+    EXPECT_EQ(splitter.GetColumnCount(), 2);
+    auto* tree = dynamic_cast<CManagerView*>(splitter.GetPane(0, 0));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NE(dynamic_cast<CCameraView*>(splitter.GetPane(0, 1)), nullptr);
+    EXPECT_EQ(Doc()->GetManagerView(), tree);
+    EXPECT_EQ(frame->GetActiveView(), tree);
+    QApplication::processEvents();
+    ASSERT_EQ(splitter.GetPaneSizes().size(), 2u);
+    EXPECT_EQ(splitter.GetPaneSizes()[0], 200);
+
+    EXPECT_EQ(Tree().GetCount(), 8u);
+    EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(Tree().GetRootItem())), "Test Camera");
+}
+
+TEST_F(MainFrameTest, CommandsWithoutHandlersShowDisabledAndDoNothing)
+{
+    ASSERT_TRUE(Start());
+    for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_FALSE(Frame()->ExecuteCommand(id)) << id;
+    }
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_APP_ABOUT,
+                    ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_NEXT_PANE, ID_PREV_PANE})
+        EXPECT_TRUE(Enabled(id)) << id;
+    Frame()->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(Frame()->GetToolBar().GetButton(ID_EDIT_CUT)->isEnabled());
+    EXPECT_FALSE(Frame()->GetToolBar().GetButton(ID_FILE_PRINT)->isEnabled());
+    EXPECT_TRUE(Frame()->GetToolBar().GetButton(ID_FILE_NEW)->isEnabled());
+    EXPECT_EQ(Frame()->GetToolBar().GetButton(ID_FILE_NEW)->toolTip(), Resources::ToolTip(ID_FILE_NEW));
+}
+
+TEST_F(MainFrameTest, ToolbarAndStatusBarToggleWithACheckMark)
+{
+    ASSERT_TRUE(Start());
+    for (UINT id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        QWidget* bar = id == ID_VIEW_TOOLBAR ? Frame()->GetToolBar().GetSafeHwnd() : Frame()->GetStatusBar().GetSafeHwnd();
+        EXPECT_EQ(Check(id), 1) << id;
+        ASSERT_TRUE(Frame()->ExecuteCommand(id));
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_EQ(Check(id), 0) << id;
+        ASSERT_TRUE(Frame()->ExecuteCommand(id));
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(Check(id), 1) << id;
+    }
+}
+
+TEST_F(MainFrameTest, NextAndPreviousPaneMoveBetweenTheTreeAndTheCameraView)
+{
+    ASSERT_TRUE(Start());
+    CWnd* tree = Frame()->GetSplitterWnd().GetPane(0, 0);
+    CWnd* camera = Frame()->GetSplitterWnd().GetPane(0, 1);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_NEXT_PANE));
+    EXPECT_EQ(Frame()->GetActiveView(), camera);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_NEXT_PANE));
+    EXPECT_EQ(Frame()->GetActiveView(), tree);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_PREV_PANE));
+    EXPECT_EQ(Frame()->GetActiveView(), camera);
+}
+
+TEST_F(MainFrameTest, LockIndicatorsShowTheirTextWhileTheLockIsOn)
+{
+    ASSERT_TRUE(Start());
+    key_locks::ScopedSource locks([] { return key_locks::State{true, true, false, true}; });
+    Frame()->OnIdleUpdateCmdUI();
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(1), "CAP");
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(2), "");
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(3), "SCRL");
+}
+
+TEST_F(MainFrameTest, NewRebuildsTheTreeAndClosingReleasesEveryRecord)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_script.devices[0].filter->RefCountForTesting(), 2u);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_EQ(m_script.devices[0].filter->RefCountForTesting(), 2u);
+    EXPECT_EQ(Tree().GetCount(), 8u);
+    m_app->CloseAllDocuments();
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_EQ(m_script.devices[0].filter->RefCountForTesting(), 1u);
+}
+
+TEST_F(MainFrameTest, SaveWritesAnEmptyCamFileAndOpenKeepsTheTree)
+{
+    ASSERT_TRUE(Start());
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("cameras");
+    {
+        file_dialog::ScopedChooser chooser([&](const CFileDialog& dialog) -> std::optional<QString> {
+            EXPECT_FALSE(dialog.IsOpenDialog());
+            return saved;
+        });
+        ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_SAVE));
+    }
+    QFile file(saved + ".cam");
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_EQ(Frame()->GetWindowText(), "cameras.cam - Quarnel Camera Manager");
+    EXPECT_EQ((*m_app->GetRecentFileList())[0], saved + ".cam");
+
+    const QString other = dir.filePath("other.cam");
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+    HTREEITEM before = Tree().GetRootItem();
+    {
+        file_dialog::ScopedChooser chooser([&](const CFileDialog& dialog) -> std::optional<QString> {
+            EXPECT_TRUE(dialog.IsOpenDialog());
+            return other;
+        });
+        ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_OPEN));
+    }
+    EXPECT_EQ(Frame()->GetWindowText(), "other.cam - Quarnel Camera Manager");
+    EXPECT_EQ(Tree().GetRootItem(), before);
+    EXPECT_EQ(Tree().GetCount(), 8u);
+    EXPECT_EQ((*m_app->GetRecentFileList())[0], other);
+}
+
+TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("start.cam");
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(Frame()->GetWindowText(), "start.cam - Quarnel Camera Manager");
+    EXPECT_EQ(Tree().GetCount(), 0u);
+    EXPECT_EQ(m_script.devices[0].filter->RefCountForTesting(), 1u);
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_EQ(Tree().GetCount(), 8u);
+}
+
+TEST_F(MainFrameTest, AFileThatCannotBeOpenedIsReportedAndStartUpFails)
+{
+    EXPECT_FALSE(Start({QStringLiteral("/nonexistent/folder/missing.cam")}));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.front().contains("missing.cam")) << m_messages.front().toStdString();
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+TEST_F(MainFrameTest, AboutShowsDialog100)
+{
+    ASSERT_TRUE(Start());
+    QString caption;
+    dialog_driver::ScopedDriver driver([&](CDialog& dialog) {
+        caption = dialog.Window()->windowTitle();
+        dialog.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_ABOUT));
+    EXPECT_EQ(caption, "About Vidmo");
+}
+
+TEST_F(MainFrameTest, TheChineseSetGivesChineseMenusAndStatus)
+{
+    Resources::ScopedLanguage chinese(LANG_CHINESE_PRC);
+    ASSERT_TRUE(Start());
+    auto* window = static_cast<QMainWindow*>(Frame()->GetSafeHwnd());
+    EXPECT_EQ(window->menuBar()->actions().front()->text(), QStringLiteral("文件(&F)"));
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(0), QStringLiteral("就绪"));
+    EXPECT_EQ(Frame()->GetWindowText(), QStringLiteral("无标题 - Quarnel Camera Manager"));
+}
+} // namespace
