@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QXmlStreamReader>
@@ -457,9 +459,10 @@ TEST_F(ResourcesTest, DialogBarAndRawVideoDialogAreTheSameInBothLanguages)
 // The installed file type must be the one the document string names.
 TEST_F(ResourcesTest, DesktopFilesDeclareTheDocumentType)
 {
-    const QString source = qEnvironmentVariable("VIDMO_SOURCE_DIR");
+    // The source tree: as the test runner names it, else two folders above this file.
+    QString source = qEnvironmentVariable("VIDMO_SOURCE_DIR");
     if (source.isEmpty())
-        GTEST_SKIP() << "VIDMO_SOURCE_DIR is not set";
+        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
     const QStringList fields = Resources::LoadString(IDR_MAINFRAME).split(QLatin1Char('\n'));
     ASSERT_EQ(fields.size(), 7);
 
