@@ -214,6 +214,16 @@ HRESULT V4l2CapturePin::StartDevice()
     m_stop = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!m_stop.valid())
         return HresultFromErrno(errno);
+    // The node may have been set to another format since the connection (by another program).
+    v4l2_format set{};
+    set.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    set.fmt.pix = m_pix;
+    if (IoctlRetrying(m_device, VIDIOC_S_FMT, &set) != 0)
+        return HresultFromErrno(errno);
+    if (set.fmt.pix.pixelformat != m_pix.pixelformat || set.fmt.pix.width != m_pix.width ||
+        set.fmt.pix.height != m_pix.height)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    m_pix = set.fmt.pix;
     v4l2_requestbuffers request{};
     request.count = kDeviceBuffers;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;

@@ -232,6 +232,25 @@ TEST_F(CaptureFilter, DeliversFramesWithRisingTimeStampsRebasedToTheStreamStart)
     EXPECT_EQ(camera->StreamOnCount(), 2);
 }
 
+TEST_F(CaptureFilter, StartSetsTheConnectedFormatAgainAfterAnotherProgramChangedIt)
+{
+    ASSERT_EQ(Connect(), S_OK);
+    {
+        std::unique_ptr<V4l2Device> other = system.Open("/dev/video0", nullptr);
+        v4l2_format format{};
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        format.fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
+        format.fmt.pix.width = 640;
+        format.fmt.pix.height = 480;
+        ASSERT_EQ(other->Ioctl(VIDIOC_S_FMT, &format), 0);
+    }
+    ASSERT_EQ(Run(), S_OK);
+    EXPECT_EQ(camera->CurrentFormat().width, 176u);
+    camera->PushFrame(Pattern(kYuyvFrame, 3));
+    ASSERT_TRUE(sink->WaitForSamples(1));
+    EXPECT_EQ(sink->Samples()[0].bytes, Pattern(kYuyvFrame, 3));
+}
+
 TEST_F(CaptureFilter, StopsWhileTheDeviceStallsWithEveryBufferQueued)
 {
     ASSERT_EQ(Connect(), S_OK);
@@ -345,5 +364,6 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CaptureStartFault,
     testing::Values(StartFault{"BusyBuffers", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_REQBUFS, EBUSY); }},
                     StartFault{"MmapFails", [](FakeV4l2Device& d) { d.FailMmap(true); }},
-                    StartFault{"StreamOnFails", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_STREAMON, EIO); }}),
+                    StartFault{"StreamOnFails", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_STREAMON, EIO); }},
+                    StartFault{"BusyFormat", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_S_FMT, EBUSY); }}),
     [](const auto& info) { return std::string(info.param.name); });
