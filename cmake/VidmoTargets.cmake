@@ -27,7 +27,10 @@ function(vidmo_tests name dir)
   else()
     set(platform offscreen)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "VIDMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VIDMO_BINARY_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=${platform}")
+  set(properties ENVIRONMENT
+    "VIDMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VIDMO_BINARY_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=${platform}")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
