@@ -27,8 +27,9 @@ function(vidmo_tests name dir)
   else()
     set(platform offscreen)
   endif()
-  set(properties ENVIRONMENT
-    "VIDMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VIDMO_BINARY_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=${platform}")
+  # One variable only: a list would lose its separators on the way through test discovery.
+  # The source and build folders come from the test main (tests/support).
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("VIDMO_SOURCE_DIR", VIDMO_SOURCE_DIR_DEFAULT, 0);
+    setenv("VIDMO_BINARY_DIR", VIDMO_BINARY_DIR_DEFAULT, 0);
     QTemporaryDir home;
     const QByteArray runtime = QDir(home.path()).filePath("runtime").toLocal8Bit();
     QDir().mkpath(QString::fromLocal8Bit(runtime));
