@@ -560,6 +560,22 @@ TEST_F(CameraViewTest, TheChoiceIsWrittenEvenWhenUnchanged)
     EXPECT_EQ(profile_store::GetInt(QStringLiteral("CameraView"), QStringLiteral("RendererType"), -1), 0);
 }
 
+TEST_F(CameraViewTest, TheRendererChoicePersistsInTheProfileFile)
+{
+    MakeView().OnCmdMsg(ID_VIEW_VMR7, CN_COMMAND, nullptr, nullptr);
+    view.reset();
+    QFile file(profile_store::FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[CameraView]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("RendererType=2")) << text.toStdString();
+    file.close();
+
+    CCameraView& next = MakeView();
+    EXPECT_EQ(next.RendererType(), 2);
+    EXPECT_EQ(StateOf(ID_VIEW_VMR7).check, 1);
+}
+
 TEST_F(CameraViewTest, TheVideoRectangleFollowsTheClientArea)
 {
     CCameraView& v = MakeView();
