@@ -1,6 +1,7 @@
 // The feeding tools: usage on bad arguments, the generated file, the sender's size limit and its frames.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,20 +17,20 @@
 #include "tests/simulator/PeerTestSupport.h"
 
 namespace {
-// The tool built next to the tests (CTest gives the build folder), or empty.
+// The tool of this build (VIDMO_BINARY_DIR, else the folder above the test program), or empty.
 QString Tool(const char* name)
 {
     const QByteArray binary = qgetenv("VIDMO_BINARY_DIR");
-    if (binary.isEmpty())
-        return QString();
-    const QString path = QDir(QString::fromLocal8Bit(binary)).filePath(QStringLiteral("tools/") + name);
-    return QFileInfo(path).isExecutable() ? path : QString();
+    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                           : QString::fromLocal8Bit(binary);
+    const QString path = QDir(build).filePath(QStringLiteral("tools/") + name);
+    return QFileInfo(path).isExecutable() ? QFileInfo(path).canonicalFilePath() : QString();
 }
 
 #define REQUIRE_TOOL(var, name)                                                         \
     const QString var = Tool(name);                                                     \
     if (var.isEmpty())                                                                  \
-        GTEST_SKIP() << name " is not built (VIDMO_BINARY_DIR/tools)";
+        GTEST_SKIP() << name " is not built in this build's tools folder";
 
 TEST(ToolsTest, BadArgumentsGiveTheUsageLineAndAFailure)
 {
