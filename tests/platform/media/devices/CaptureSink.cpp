@@ -11,7 +11,10 @@ public:
     }
     HRESULT CheckMediaType(const MediaType* type) override
     {
-        return type && type->get().majortype == MEDIATYPE_Video ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+        if (!type || !(type->get().majortype == MEDIATYPE_Video))
+            return VFW_E_TYPE_NOT_ACCEPTED;
+        const GUID& only = m_sink->Only();
+        return only == GUID_NULL || type->get().subtype == only ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
     HRESULT Receive(IMediaSample* sample) override
     {
@@ -26,7 +29,7 @@ private:
     CaptureSink* m_sink;
 };
 
-CaptureSink::CaptureSink() : CBaseFilter(L"Capture Sink", &m_csFilter, GUID_NULL)
+CaptureSink::CaptureSink(const GUID& only) : CBaseFilter(L"Capture Sink", &m_csFilter, GUID_NULL), m_only(only)
 {
     m_pin = std::make_unique<CaptureSinkPin>(this, &m_csFilter);
 }

@@ -23,7 +23,8 @@ struct CaptureSinkLock {
 
 class CaptureSink final : private CaptureSinkLock, public CBaseFilter {
 public:
-    CaptureSink();
+    // Takes any video, or only video of one subtype (as a renderer that takes one layout).
+    explicit CaptureSink(const GUID& only = GUID_NULL);
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override;
@@ -34,10 +35,12 @@ public:
     bool WaitForSamples(std::size_t count);
     std::vector<ReceivedSample> Samples();
     void Record(IMediaSample* sample);
+    const GUID& Only() const { return m_only; }
 
 private:
     ~CaptureSink() override;
 
+    GUID m_only;
     std::unique_ptr<CaptureSinkPin> m_pin;
     std::mutex m_lock;
     std::condition_variable m_arrived;
