@@ -397,3 +397,49 @@ TEST_F(FilterGraphTest, ConnectionsAndRemovalWaitForAStoppedGraph)
     EXPECT_EQ(source->OutputPin()->Disconnect(), S_OK);
     EXPECT_EQ(source->OutputPin()->Disconnect(), S_FALSE);
 }
+
+TEST_F(FilterGraphTest, ConnectPutsAConverterBetweenPinsThatDoNotMeetAndNotifiesEvents)
+{
+    class_registry::ScopedOverride converter(CLSID_TestConverter,
+                                             TestConverterFilter::Factory(MEDIASUBTYPE_YUY2, MEDIASUBTYPE_RGB32));
+    RegisterConverter(CLSID_TestConverter);
+    ComPtr<TestSourceFilter> source = MakeCom<TestSourceFilter>(8, 2);
+    ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>(std::vector<GUID>{MEDIASUBTYPE_RGB32});
+    source->Stream().script = [](IMediaSample*, int) { return S_FALSE; };
+    graph->AddFilter(source.get(), L"Source");
+    graph->AddFilter(sink.get(), L"Sink");
+    EXPECT_EQ(graph->ConnectDirect(source->OutputPin(), sink->InputPin(), nullptr), VFW_E_TYPE_NOT_ACCEPTED);
+
+    ASSERT_EQ(graph->Connect(source->OutputPin(), sink->InputPin()), S_OK);
+    ComPtr<IBaseFilter> middle = FilterAcross(source->OutputPin());
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(FilterAcross(sink->InputPin()), middle);
+    EXPECT_EQ(FilterCount(), 3);
+
+    // The notify callback hears of the completion the stream's end brings.
+    struct Heard {
+        std::mutex lock;
+        std::condition_variable changed;
+        int count = 0;
+    } heard;
+    events->SetNotifyCallback(
+        [](void* context) {
+            auto* h = static_cast<Heard*>(context);
+            {
+                std::lock_guard guard(h->lock);
+                ++h->count;
+            }
+            h->changed.notify_all();
+        },
+        &heard);
+    ASSERT_EQ(control->Run(), S_OK);
+    {
+        std::unique_lock guard(heard.lock);
+        EXPECT_TRUE(heard.changed.wait_for(guard, std::chrono::seconds(10), [&] { return heard.count >= 1; }));
+    }
+    LONG code = 0;
+    EXPECT_EQ(events->WaitForCompletion(0, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(control->Stop(), S_OK);
+    events->SetNotifyCallback(nullptr, nullptr);
+}
