@@ -1,19 +1,28 @@
-// Frame conversion to YUY2 against libyuv and against memcpy of as many bytes, and the push pin
-// filling a sample per frame from a file and from the UDP receiver.
+// Frame conversion to YUY2 against libyuv and against memcpy of as many bytes, the push pin
+// filling a sample per frame from a file and from the UDP receiver, and the whole simulator graph.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <cstring>
 #include <libyuv/convert_from.h>
 #include <netinet/in.h>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "liveview/GrabberCB.h"
+#include "liveview/VMR9.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/media/MediaPlatform.h"
+#include "platform/media/com/ClassRegistry.h"
+#include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
@@ -146,6 +155,89 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The whole simulator graph as the camera view builds it (push source, Sample Grabber with the
+// view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames a second,
+// run for two seconds of video: the CPU time of the process per second of video.
+void SimulatorGraph(benchmark::State& state)
+{
+    constexpr int kWidth = 1080;
+    constexpr int kHeight = 1920;
+    const RawFrameLayout layout{RawLayout::YUY2, kWidth, kHeight};
+    RegisterMediaPlatform();
+    QTemporaryDir dir;
+    RawVideoSettings settings;
+    settings.fourCC = QStringLiteral("YUY2");
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = 30;
+    settings.fileName = dir.filePath(QStringLiteral("frames.yuy2"));
+    {
+        QFile file(settings.fileName);
+        file.open(QIODevice::WriteOnly);
+        const std::vector<std::uint8_t> frames = Pattern(layout.FrameSize() * 4);
+        file.write(reinterpret_cast<const char*>(frames.data()), static_cast<qint64>(frames.size()));
+    }
+    QWidget window;
+    window.resize(540, 960);
+    window.show();
+    CGrabberCB callback;
+    callback.AllocateFrame(kWidth, kHeight);
+    for (auto _ : state) {
+        HRESULT hr = E_FAIL;
+        auto source = MakeCom<CPushSource>(settings, &hr);
+        ComPtr<IGraphBuilder> graph;
+        ComPtr<IBaseFilter> grabberFilter;
+        ComPtr<ISampleGrabber> grabber;
+        ComPtr<IMediaControl> control;
+        VMR9 renderer;
+        if (SUCCEEDED(hr))
+            hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void());
+        if (SUCCEEDED(hr))
+            hr = graph.As(control);
+        if (SUCCEEDED(hr))
+            hr = graph->AddFilter(source.get(), L"Video Capture");
+        if (SUCCEEDED(hr))
+            hr = renderer.AttachToGraph(graph.get(), &window);
+        if (SUCCEEDED(hr)) {
+            RECT client{0, 0, window.width(), window.height()};
+            renderer.SetVideoRect(&window, &client);
+            hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  grabberFilter.put_void());
+        }
+        if (SUCCEEDED(hr))
+            hr = graph->AddFilter(grabberFilter.get(), L"Sample Grabber");
+        if (SUCCEEDED(hr))
+            hr = grabberFilter.As(grabber);
+        if (SUCCEEDED(hr))
+            hr = grabber->SetCallback(&callback, 1);
+        if (SUCCEEDED(hr))
+            hr = graph->Render(source->Pin());
+        if (FAILED(hr)) {
+            state.SkipWithError("the simulator graph could not be built");
+            break;
+        }
+        const double cpuBefore = ProcessCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        control->Run();
+        // The renderer presents at the time stamps: two seconds of video take two seconds.
+        while (wall.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        control->Stop();
+        const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
+        state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
+        graph->RemoveFilter(grabberFilter.get());
+        graph->RemoveFilter(source.get());
+    }
+}
+
 const bool kRegistered = [] {
     for (const Size size : kSizes) {
         const std::string dims = std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -158,14 +250,18 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("FillBuffer/file/YV12/" + dims).c_str(), FillBuffer, size, false);
         benchmark::RegisterBenchmark(("FillBuffer/udp/YV12/" + dims).c_str(), FillBuffer, size, true);
     }
+    benchmark::RegisterBenchmark("SimulatorGraph/YUY2/1080x1920/30fps", SimulatorGraph)->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The UDP receiver's notifier needs an application object; no message box is shown.
-    QCoreApplication app(argc, argv);
+    // The UDP receiver's notifier and the renderer's window need an application object; no
+    // message box is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     message_box::ScopedHandler quiet([](const QString&, const QString&, unsigned) { return IDOK; });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
