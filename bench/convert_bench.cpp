@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
@@ -228,8 +230,9 @@ void SimulatorGraph(benchmark::State& state)
         wall.start();
         control->Run();
         // The renderer presents at the time stamps: two seconds of video take two seconds.
-        while (wall.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
         control->Stop();
         const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
         state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
