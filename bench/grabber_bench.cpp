@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <libyuv/convert.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "liveview/GrabberCB.h"
@@ -72,10 +74,14 @@ void Memcpy(benchmark::State& state, Size size)
 
 const bool kRegistered = [] {
     for (const Size& size : kSizes) {
-        const std::string suffix = "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-        benchmark::RegisterBenchmark(("BufferCB" + suffix).c_str(), BufferCB, size);
-        benchmark::RegisterBenchmark(("libyuv_YUY2ToI420" + suffix).c_str(), LibyuvYuy2ToI420, size);
-        benchmark::RegisterBenchmark(("memcpy" + suffix).c_str(), Memcpy, size);
+        const auto name = [&size](const char* what) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s/%dx%d", what, size.width, size.height);
+            return std::string(text);
+        };
+        benchmark::RegisterBenchmark(name("BufferCB").c_str(), BufferCB, size);
+        benchmark::RegisterBenchmark(name("libyuv_YUY2ToI420").c_str(), LibyuvYuy2ToI420, size);
+        benchmark::RegisterBenchmark(name("memcpy").c_str(), Memcpy, size);
     }
     return true;
 }();
