@@ -32,22 +32,34 @@ inline void PackTail420(std::uint8_t* d, const std::uint8_t* y, const std::uint8
     }
 }
 
+// 32 pixels of one or two rows from x (even), sharing the chroma at x / 2.
+inline void Pack32(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* y0, const std::uint8_t* y1,
+                   const std::uint8_t* u, const std::uint8_t* v, int x)
+{
+    const __m128i uu = Load(u + x / 2);
+    const __m128i vv = Load(v + x / 2);
+    const __m128i uvLow = _mm_unpacklo_epi8(uu, vv);
+    const __m128i uvHigh = _mm_unpackhi_epi8(uu, vv);
+    Pack16(d0 + 2 * x, Load(y0 + x), uvLow, uvHigh, 0);
+    Pack16(d0 + 2 * x + 32, Load(y0 + x + 16), uvLow, uvHigh, 1);
+    if (d1) {
+        Pack16(d1 + 2 * x, Load(y1 + x), uvLow, uvHigh, 0);
+        Pack16(d1 + 2 * x + 32, Load(y1 + x + 16), uvLow, uvHigh, 1);
+    }
+}
+
 // Two rows of planar 4:2:0 that share the chroma rows u and v (d1 and y1 null for a lone last row).
 void PackRows420(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* y0, const std::uint8_t* y1,
                  const std::uint8_t* u, const std::uint8_t* v, int width)
 {
+    const int pairs = width & ~1; // pixels in whole pairs
     int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m128i uu = Load(u + x / 2);
-        const __m128i vv = Load(v + x / 2);
-        const __m128i uvLow = _mm_unpacklo_epi8(uu, vv);
-        const __m128i uvHigh = _mm_unpackhi_epi8(uu, vv);
-        Pack16(d0 + 2 * x, Load(y0 + x), uvLow, uvHigh, 0);
-        Pack16(d0 + 2 * x + 32, Load(y0 + x + 16), uvLow, uvHigh, 1);
-        if (d1) {
-            Pack16(d1 + 2 * x, Load(y1 + x), uvLow, uvHigh, 0);
-            Pack16(d1 + 2 * x + 32, Load(y1 + x + 16), uvLow, uvHigh, 1);
-        }
+    for (; x + 32 <= pairs; x += 32)
+        Pack32(d0, d1, y0, y1, u, v, x);
+    if (x < pairs && pairs >= 32) {
+        // The rest of the pairs as one more block that overlaps the last one (same bytes again).
+        Pack32(d0, d1, y0, y1, u, v, pairs - 32);
+        x = pairs;
     }
     PackTail420(d0, y0, u, v, x, width);
     if (d1)
@@ -67,6 +79,18 @@ void PackRowGrey(std::uint8_t* d, const std::uint8_t* y, int width)
         Store(out + 16, _mm_unpackhi_epi8(y0, grey));
         Store(out + 32, _mm_unpacklo_epi8(y1, grey));
         Store(out + 48, _mm_unpackhi_epi8(y1, grey));
+    }
+    if (x < width && width >= 32) {
+        // The rest as one more block overlapping the last one.
+        const int last = width - 32;
+        const __m128i y0 = Load(y + last);
+        const __m128i y1 = Load(y + last + 16);
+        std::uint8_t* out = d + 2 * last;
+        Store(out, _mm_unpacklo_epi8(y0, grey));
+        Store(out + 16, _mm_unpackhi_epi8(y0, grey));
+        Store(out + 32, _mm_unpacklo_epi8(y1, grey));
+        Store(out + 48, _mm_unpackhi_epi8(y1, grey));
+        x = width;
     }
     for (; x < width; ++x) {
         d[2 * x] = y[x];
