@@ -49,7 +49,7 @@ CCameraView::~CCameraView()
         TearDown();
     if (CWinApp* app = AfxGetApp())
         app->WriteProfileInt(kSection, kRendererKey, m_nRendererType);
-    m_grabberCB.AllocateFrame(0, 0);
+    m_grabberCB.FreeFrame();
 }
 
 void CCameraView::ViewCamera(CameraItem& item)

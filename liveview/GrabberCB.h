@@ -31,6 +31,8 @@ public:
     // Takes the session's size and replaces the frame buffer with an uncleared one of
     // (width x height x 3) / 2 bytes; none when that size is negative or out of range.
     void AllocateFrame(LONG width, LONG height);
+    // Frees the frame buffer; width and height stay.
+    void FreeFrame() { m_pFrame.reset(); }
 
     const BYTE* Frame() const { return m_pFrame.get(); }
     LONG Width() const { return m_nWidth; }
