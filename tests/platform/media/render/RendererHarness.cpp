@@ -1,6 +1,10 @@
 // The renderer tests' harness.
 #include "tests/platform/media/render/RendererHarness.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -13,6 +17,20 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
+
+RendererHarness::ScreenLock::ScreenLock() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+{
+    if (m_fd >= 0)
+        flock(m_fd, LOCK_EX);
+}
+
+RendererHarness::ScreenLock::~ScreenLock()
+{
+    if (m_fd >= 0) {
+        flock(m_fd, LOCK_UN);
+        close(m_fd);
+    }
+}
 
 std::string KindName(RendererKind kind)
 {
@@ -180,7 +198,10 @@ bool RendererHarness::StreamAndWait(int frames)
 
 QImage RendererHarness::Screenshot(const std::string& name)
 {
-    // Let the paint that drew the frame reach the server before reading it back.
+    // On top of any window another test left, drawn again, and the paint at the server.
+    m_window->raise();
+    Renderer().Surface().Repaint();
+    m_window->repaint();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QScreen* screen = m_window->screen();

@@ -46,6 +46,20 @@ public:
     QImage Screenshot(const std::string& name);
 
 private:
+    // Held for the harness's life: test processes running at once take turns on the screen,
+    // so that no other test's window covers this one while its pixels are read.
+    class ScreenLock {
+    public:
+        ScreenLock();
+        ~ScreenLock();
+        ScreenLock(const ScreenLock&) = delete;
+        ScreenLock& operator=(const ScreenLock&) = delete;
+
+    private:
+        int m_fd;
+    };
+
+    ScreenLock m_screenLock;
     RendererKind m_kind;
     VideoFormat m_format;
     std::unique_ptr<QWidget> m_window;
