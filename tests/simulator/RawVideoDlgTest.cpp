@@ -308,6 +308,14 @@ TEST_F(RawVideoDlgTest, ThroughTheControlsAUdpNameAndAPresetAreAcceptedAndStored
         EXPECT_EQ(Edit(d, IDC_FILENAME)->text(), QStringLiteral("(Not Selected yet)"));
         EXPECT_EQ(Label(d, IDC_FILESIZE), QStringLiteral("(Unknown)"));
         EXPECT_EQ(d.Window()->focusWidget(), d.GetDlgItem(IDOK));
+        // Screen readers name each field after its label.
+        EXPECT_EQ(d.GetDlgItem(IDC_FILENAME)->accessibleName(), QStringLiteral("File Name"));
+        EXPECT_EQ(d.GetDlgItem(IDC_FOURCC)->accessibleName(), QStringLiteral("Four CC"));
+        EXPECT_EQ(d.GetDlgItem(IDC_HEAD)->accessibleName(), QStringLiteral("Head"));
+        EXPECT_EQ(d.GetDlgItem(IDC_WIDTH)->accessibleName(), QStringLiteral("Width"));
+        EXPECT_EQ(d.GetDlgItem(IDC_HEIGHT)->accessibleName(), QStringLiteral("Height"));
+        EXPECT_EQ(d.GetDlgItem(IDC_FPS)->accessibleName(), QStringLiteral("Frames per Second"));
+        EXPECT_EQ(d.GetDlgItem(IDC_RESOLUTION)->accessibleName(), QStringLiteral("Common Resolutions"));
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("UDP:6000"));
         EXPECT_EQ(Label(d, IDC_FILESIZE), QStringLiteral("Get data from UDP stream, port:6000"));
         List(d, IDC_FOURCC)->setCurrentIndex(2);
