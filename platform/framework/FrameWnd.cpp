@@ -135,6 +135,12 @@ void CFrameWnd::BuildMenuBar()
         QMenu* popup = sub->GetSafeHmenu();
         bar->addMenu(popup);
         QObject::connect(popup, &QMenu::aboutToShow, window, [this, popup] { UpdateMenu(popup); });
+        // The menus live outside the window's widgets, so their prompts come here directly.
+        QObject::connect(popup, &QMenu::hovered, window, [this](QAction* action) {
+            SetMessageText(action->statusTip().isEmpty() ? Resources::LoadString(AFX_IDS_IDLEMESSAGE)
+                                                         : action->statusTip());
+        });
+        QObject::connect(popup, &QMenu::aboutToHide, window, [this] { SetMessageText(AFX_IDS_IDLEMESSAGE); });
         QObject::connect(popup, &QMenu::triggered, window, [this](QAction* action) {
             if (const UINT id = popup_menu::CommandOf(action))
                 ExecuteCommand(id);

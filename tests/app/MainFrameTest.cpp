@@ -10,6 +10,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/FileDialog.h"
 #include "platform/framework/KeyLockState.h"
+#include "platform/framework/Menu.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/Resources.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -223,6 +225,24 @@ TEST_F(MainFrameTest, SaveWritesAnEmptyCamFileAndOpenKeepsTheTree)
     EXPECT_EQ(Tree().GetRootItem(), before);
     EXPECT_EQ(Tree().GetCount(), 8u);
     EXPECT_EQ((*m_app->GetRecentFileList())[0], other);
+}
+
+TEST_F(MainFrameTest, ADroppedFileOpensAndHoveredMenuItemsShowTheirPrompt)
+{
+    ASSERT_TRUE(Start());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dropped.cam");
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    Frame()->OnDropFiles({path});
+    EXPECT_EQ(Frame()->GetWindowText(), "dropped.cam - Quarnel Camera Manager");
+
+    QMenu* file = Frame()->GetMenu()->GetSubMenu(0)->GetSafeHmenu();
+    QAction* newItem = popup_menu::FindCommand(*file, ID_FILE_NEW);
+    ASSERT_NE(newItem, nullptr);
+    emit file->hovered(newItem);
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(0), Resources::Prompt(ID_FILE_NEW));
+    emit file->aboutToHide();
+    EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(0), "Ready");
 }
 
 TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)
