@@ -1,6 +1,6 @@
-// The cost of presenting one 720x576 YUY2 frame into a 1280x720 window with each renderer's
-// drawing path, on the streaming side (Deliver) and on the UI side (the widget's paint).
-// Needs a real X display: run it under xvfb-run.
+// The cost of presenting a 720x576 YUY2 frame in a 1280x720 window with each drawing path.
+
+// Streaming side: Deliver; UI side: the widget's paint. Needs a real X display (xvfb-run).
 #include <cstring>
 #include <memory>
 #include <vector>

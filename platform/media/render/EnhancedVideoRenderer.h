@@ -1,5 +1,4 @@
-// The enhanced video renderer: the OpenGL drawing path behind a video display control that
-// its service interface gives.
+// The enhanced video renderer: the OpenGL path behind a display control given as a service.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,4 @@
-// Registration of the video renderers. Each factory fails when its drawing path cannot run
-// on the application's display (no widgets at all, no OpenGL, not X11).
+// Registration of the video renderers, each failing where its drawing path cannot run.
 #include "platform/media/render/RendererClasses.h"
 
 #include <QApplication>

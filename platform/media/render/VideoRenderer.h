@@ -1,5 +1,4 @@
-// The common filter under every video renderer: its input pin, the presentation clock and
-// the placement of the picture in a window.
+// The filter under every video renderer: input pin, presentation clock, picture placement.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
-// The GLSL of the OpenGL drawing path: one vertex shader and one fragment shader whose
-// variant is chosen by a preprocessor define put before it (PACKED_YUY2 or PLANAR_420).
+// The GLSL of the OpenGL drawing path, its variants chosen by a define put before it.
 #pragma once
 
+// The fragment shader needs PACKED_YUY2 or PLANAR_420 defined before it.
 namespace video_shaders {
 inline constexpr const char* kVertex = R"glsl(
 attribute vec2 a_position;

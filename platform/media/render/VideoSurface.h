@@ -1,5 +1,4 @@
-// What every drawing path of the renderers shares: the child widget, its placement and the
-// frame hand-over from the streaming thread.
+// What every drawing path shares: the child widget, its placement and the frame hand-over.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,4 @@
-// The video mixing renderers: a filter configuration and a windowless control over the
-// common renderer, one instance of the template for each pair of interfaces.
+// The video mixing renderers: filter configuration and windowless control over the renderer.
 #pragma once
 
 #include <memory>

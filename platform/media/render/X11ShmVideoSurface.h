@@ -1,5 +1,4 @@
-// The X11 drawing path: frames converted in software into shared-memory images that the X
-// server copies straight into a native child window.
+// The X11 drawing path: software-converted frames in shared-memory images for the X server.
 #pragma once
 
 #include <array>

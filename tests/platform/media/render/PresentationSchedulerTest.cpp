@@ -1,5 +1,4 @@
-// Tests of when samples are presented: on time, at once when late or untimed, and never
-// after a stop or flush.
+// Tests of when samples are presented: on time, at once when late or untimed, never after stop.
 #include "platform/media/render/PresentationScheduler.h"
 
 #include <atomic>

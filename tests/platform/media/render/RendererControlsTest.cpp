@@ -1,5 +1,4 @@
-// Tests of the renderers' configuration and windowless controls, their creation by class,
-// their lifetime against the window, and the default renderer's own window.
+// Tests of the renderers' controls, their creation, their lifetime and the default renderer.
 #include <future>
 #include <thread>
 

@@ -1,5 +1,4 @@
-// Helpers for the renderer tests: making each renderer in windowless mode inside a window,
-// streaming frames into it and reading the screen back.
+// Helpers for the renderer tests: a windowless renderer in a window, frames in, pixels out.
 #pragma once
 
 #include <functional>

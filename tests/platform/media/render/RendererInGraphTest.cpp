@@ -1,5 +1,4 @@
-// The renderers inside a real graph: connected by Render, presenting samples on the graph's
-// clock, and stopped at once while a sample waits.
+// The renderers inside a real graph: Render's choice, the graph clock, stop during a wait.
 #include <future>
 #include <thread>
 

@@ -1,6 +1,4 @@
-// Colour bars streamed into each renderer under a real X server, read back from the screen:
-// the bars' colours, the black bands when the window's shape differs from the frame's, and
-// the picture following a resize.
+// Colour bars streamed into each renderer under a real X server and read back from the screen.
 #include <gtest/gtest.h>
 
 #include "tests/platform/media/render/RendererHarness.h"

@@ -1,5 +1,4 @@
-// A one-pin source filter for the renderer tests: it connects to a renderer with a chosen
-// video type and delivers frames from its allocator on the caller's thread.
+// A one-pin source filter that feeds renderers in the tests.
 #pragma once
 
 #include <memory>
