@@ -201,8 +201,8 @@ TEST_F(UdpRecvSocketTest, APortInUseIsReportedWithThePortAndTheErrorNumber)
 
 TEST_F(UdpRecvSocketTest, ACopyOnAnotherThreadNeverSeesAHalfReceivedFrame)
 {
-    constexpr int kFrames = 60;
-    constexpr std::size_t kSize = 16384;
+    constexpr int kFrames = 120;
+    constexpr std::size_t kSize = 65000;
     CountingReceiver receiver;
     ASSERT_TRUE(receiver.Init(0, static_cast<int>(kSize)));
     const unsigned port = receiver.Port();
