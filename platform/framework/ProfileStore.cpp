@@ -7,7 +7,8 @@ namespace {
 QString g_organisation = QStringLiteral("Quarnel");
 QString g_application = QStringLiteral("Vidmo");
 
-QSettings Open() { return QSettings(QSettings::IniFormat, QSettings::UserScope, g_organisation, g_application); }
+// The native format on Linux is an INI file named Vidmo.conf.
+QSettings Open() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, g_organisation, g_application); }
 
 QString KeyPath(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
 } // namespace
