@@ -14,4 +14,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=
 cmake --build "$build" --target test_devices --parallel "$(nproc)"
 
 # In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.
-"$vm" -C "$build" "QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest_filter='RealDevice.*' --gtest_color=no"
+# The unplug test goes last, on its own: the device is gone after it.
+run="QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest_color=no"
+"$vm" -C "$build" "$run --gtest_filter='RealDevice*:-RealDeviceSession.Unplugged*' && $run --gtest_filter='RealDeviceSession.Unplugged*'"

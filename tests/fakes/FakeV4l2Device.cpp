@@ -615,10 +615,8 @@ PollResult FakeV4l2Device::Poll(int stopFd, int timeoutMs)
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         {
             std::lock_guard guard(m_lock);
-            if (m_unplugged) {
-                errno = ENODEV;
-                return PollResult::Failed;
-            }
+            if (m_unplugged)
+                return PollResult::Error;
             if (ReadyLocked())
                 return PollResult::Ready;
             if (m_live && m_streaming) {

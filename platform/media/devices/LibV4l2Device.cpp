@@ -41,9 +41,11 @@ PollResult LibV4l2Device::Poll(int stopFd, int timeoutMs)
         return PollResult::Stopped;
     if (n == 0)
         return PollResult::TimedOut;
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        errno = (fds[0].revents & POLLNVAL) ? EBADF : ENODEV;
+    if (fds[0].revents & POLLNVAL) {
+        errno = EBADF;
         return PollResult::Failed;
     }
+    if (fds[0].revents & (POLLERR | POLLHUP))
+        return PollResult::Error;
     return PollResult::Ready;
 }

@@ -251,6 +251,7 @@ HRESULT V4l2CapturePin::StartDevice()
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (IoctlRetrying(m_device, VIDIOC_STREAMON, &type) != 0)
         return HresultFromErrno(errno);
+    m_queued = static_cast<int>(m_buffers.size());
     m_timeOffset.reset();
     m_lastStart = -1;
     m_thread = std::thread([this] { Stream(); });
@@ -286,7 +287,14 @@ bool V4l2CapturePin::Requeue(std::uint32_t index)
     buffer.index = index;
     if (IoctlRetrying(m_device, VIDIOC_QBUF, &buffer) == 0)
         return true;
-    EndWithError(errno);
+    const int error = errno;
+    // The stream goes on with the buffers still queued; it ends when the device is gone or
+    // none is left.
+    if (error != ENODEV && --m_queued > 0) {
+        OutputDebugString("Capture buffer could not be queued again\n");
+        return true;
+    }
+    EndWithError(error);
     return false;
 }
 
@@ -356,7 +364,9 @@ void V4l2CapturePin::Stream()
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         if (IoctlRetrying(m_device, VIDIOC_DQBUF, &buffer) != 0) {
-            const int error = errno;
+            // An error condition with nothing to dequeue counts as a failed dequeue too, so a
+            // broken stream cannot spin here.
+            const int error = errno == EAGAIN && waited == PollResult::Error ? EIO : errno;
             if (error == EAGAIN)
                 continue;
             if (error == EIO && ++errorsInARow < kMaxConsecutiveErrors)

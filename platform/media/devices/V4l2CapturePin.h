@@ -51,6 +51,7 @@ private:
     void Stream();
     // Hands one filled device buffer downstream; false when the receiver wants no more.
     bool DeliverBuffer(const v4l2_buffer& buffer);
+    // Gives a buffer back to the driver; false when the stream must end.
     bool Requeue(std::uint32_t index);
     void EndWithError(int error);
 
@@ -64,6 +65,7 @@ private:
     UniqueFd m_stop;
     std::thread m_thread;
     bool m_started = false;
+    int m_queued = 0; // buffers the streaming thread keeps in the driver's queue
     // Stream time rebasing: driver timestamps offset onto the graph's stream time.
     std::optional<REFERENCE_TIME> m_timeOffset;
     REFERENCE_TIME m_lastStart = -1;

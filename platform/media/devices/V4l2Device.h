@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdint>
 
-// What a wait for the next frame ended with.
-enum class PollResult { Ready, Stopped, TimedOut, Failed };
+// What a wait for the next frame ended with. Error: the node flags an error condition (a
+// vanished device, a broken stream); the next dequeue says which. Failed: the wait itself
+// failed (errno set).
+enum class PollResult { Ready, Stopped, TimedOut, Error, Failed };
 
 // One open device node; the destructor closes it. Every call may come from the UI thread
 // (controls) and the streaming thread (buffers) at once, so implementations are thread-safe.
@@ -19,8 +21,7 @@ public:
     // Maps a buffer the driver named by its offset; null (with errno set) on failure.
     virtual void* Mmap(std::size_t length, std::int64_t offset) = 0;
     virtual int Munmap(void* address, std::size_t length) = 0;
-    // Waits up to timeoutMs for a filled buffer or for stopFd to become readable. Failed
-    // (errno set) also covers a node that reports an error condition, as a vanished device does.
+    // Waits up to timeoutMs for a filled buffer, an error condition, or stopFd to become readable.
     virtual PollResult Poll(int stopFd, int timeoutMs) = 0;
 };
 

@@ -219,3 +219,104 @@ TEST_F(RealDevice, PropertyFrameShowsEveryControlUnderItsName)
     CoTaskMemFree(pages.pElems);
     EXPECT_EQ(missing, 0);
 }
+
+namespace {
+// The fault injections of the virtual driver's own controls.
+constexpr std::uint32_t kVividDisconnect = 0x00f0f041;
+constexpr std::uint32_t kVividBufferFlagError = 0x00f0f042;
+constexpr std::uint32_t kVividReqbufsError = 0x00f0f043;
+constexpr std::uint32_t kVividQbufError = 0x00f0f044;
+constexpr std::uint32_t kVividStreamonError = 0x00f0f045;
+constexpr std::uint32_t kVividFatalStreamingError = 0x00f0f046;
+
+// The first device connected to a sink, ready to run.
+class RealDeviceSession : public RealDevice {
+protected:
+    void SetUp() override
+    {
+        RealDevice::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::wstring name;
+        filter = FirstDevice(&name);
+        ASSERT_TRUE(filter);
+        controls = QueryAs<IDeviceControls>(filter.get());
+        filter->JoinFilterGraph(graph.get(), L"Video Capture");
+        filter->SetSyncSource(clock.get());
+        sink->SetSyncSource(clock.get());
+        ASSERT_EQ(Pin()->Connect(sink->Pin(), nullptr), S_OK);
+    }
+    void TearDown() override
+    {
+        if (!filter)
+            return;
+        filter->Stop();
+        sink->Stop();
+        EXPECT_EQ(DeviceMappings(), 0);
+        Pin()->Disconnect();
+        sink->Pin()->Disconnect();
+        filter->JoinFilterGraph(nullptr, nullptr);
+        controls = nullptr;
+        filter = nullptr;
+        const auto open = OpenDescriptors();
+        EXPECT_EQ(std::count(open.begin(), open.end(), std::string("/dev/video0")), 0);
+    }
+    IPin* Pin() { return static_cast<V4l2CaptureFilter*>(filter.get())->GetPin(0); }
+    HRESULT Run()
+    {
+        REFERENCE_TIME now = 0;
+        clock->GetTime(&now);
+        sink->Run(now);
+        return filter->Run(now);
+    }
+    // Presses one of the driver's fault buttons.
+    void Inject(std::uint32_t id) { ASSERT_EQ(controls->SetControl(id, 1), S_OK); }
+
+    ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
+    ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
+    ComPtr<CaptureSink> sink = MakeCom<CaptureSink>();
+    ComPtr<IBaseFilter> filter;
+    ComPtr<IDeviceControls> controls;
+};
+} // namespace
+
+TEST_F(RealDeviceSession, DamagedBuffersAndARefusedRequeueAreSkipped)
+{
+    ASSERT_EQ(Run(), S_OK);
+    ASSERT_TRUE(sink->WaitForSamples(2));
+    Inject(kVividBufferFlagError);
+    Inject(kVividQbufError);
+    const std::size_t before = sink->Samples().size();
+    EXPECT_TRUE(sink->WaitForSamples(before + 4));
+    EXPECT_TRUE(graph->Events().empty());
+}
+
+TEST_F(RealDeviceSession, AFatalStreamingErrorEndsTheStreamWithAnAbort)
+{
+    ASSERT_EQ(Run(), S_OK);
+    ASSERT_TRUE(sink->WaitForSamples(1));
+    Inject(kVividFatalStreamingError);
+    EXPECT_EQ(graph->WaitForEvent(), EC_ERRORABORT);
+}
+
+TEST_F(RealDeviceSession, RefusedBuffersOrStreamOnFailTheStartThatThenWorksAgain)
+{
+    for (std::uint32_t fault : {kVividReqbufsError, kVividStreamonError}) {
+        Inject(fault);
+        EXPECT_TRUE(FAILED(Run())) << std::hex << fault;
+        EXPECT_EQ(DeviceMappings(), 0);
+        filter->Stop();
+        sink->Stop();
+    }
+    ASSERT_EQ(Run(), S_OK);
+    EXPECT_TRUE(sink->WaitForSamples(2));
+}
+
+// Run on its own: the device is gone afterwards.
+TEST_F(RealDeviceSession, UnpluggedMidStreamEndsWithDeviceLostAndLeaksNothing)
+{
+    ASSERT_EQ(Run(), S_OK);
+    ASSERT_TRUE(sink->WaitForSamples(1));
+    Inject(kVividDisconnect);
+    EXPECT_EQ(graph->WaitForEvent(), EC_DEVICE_LOST);
+}

@@ -289,7 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TransientFault{"EINTR", [](FakeV4l2Device& d) { d.PushDequeueError(EINTR); }},
                     TransientFault{"EIO", [](FakeV4l2Device& d) { d.PushDequeueError(EIO); }},
                     TransientFault{"ErrorFlag", [](FakeV4l2Device& d) { d.PushErrorFrame(); }},
-                    TransientFault{"ShortFrame", [](FakeV4l2Device& d) { d.PushFrame(Pattern(100, 1)); }}),
+                    TransientFault{"ShortFrame", [](FakeV4l2Device& d) { d.PushFrame(Pattern(100, 1)); }},
+                    TransientFault{"OneRequeueFails", [](FakeV4l2Device& d) {
+                                       d.FailIoctl(VIDIOC_QBUF, EINVAL);
+                                       d.PushFrame(Pattern(100, 1));
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FatalFault {
@@ -324,10 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                                        d.PushDequeueError(EIO);
                                },
                                EC_ERRORABORT, 1},
-                    FatalFault{"RequeueFails", [](FakeV4l2Device& d) {
-                                   d.FailIoctl(VIDIOC_QBUF, EINVAL);
-                                   d.PushFrame(Pattern(kYuyvFrame, 3));
-                               }, EC_ERRORABORT, 2}),
+                    FatalFault{"RequeueAlwaysFails", [](FakeV4l2Device& d) {
+                                   d.FailIoctl(VIDIOC_QBUF, EINVAL, 100);
+                                   for (std::uint8_t i = 0; i < 4; ++i)
+                                       d.PushFrame(Pattern(kYuyvFrame, i));
+                               }, EC_ERRORABORT, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureFilter, BusyFormatRequestFailsTheConnection)
