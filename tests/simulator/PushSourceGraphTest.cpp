@@ -97,6 +97,8 @@ TEST(PushSourceGraphTest, AGraphPlaysTheFileInALoopWithRisingTimes)
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     const bool enough = recorder.WaitFor(7);
     control->Stop();
+    graph->RemoveFilter(grabberFilter.get());
+    graph->RemoveFilter(source.get());
     ASSERT_TRUE(enough) << "fewer than 7 samples in 10 s";
     std::lock_guard guard(recorder.lock);
     EXPECT_EQ(std::vector<int>(recorder.luma.begin(), recorder.luma.begin() + 7),
@@ -105,7 +107,5 @@ TEST(PushSourceGraphTest, AGraphPlaysTheFileInALoopWithRisingTimes)
         EXPECT_EQ(recorder.lengths[i], 16);
         EXPECT_NEAR(recorder.times[i], static_cast<double>(i) * 0.0333333, 1e-6);
     }
-    graph->RemoveFilter(grabberFilter.get());
-    graph->RemoveFilter(source.get());
 }
 } // namespace
