@@ -9,6 +9,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +89,29 @@ bool Near(QRgb pixel, int r, int g, int b, int tolerance = 40)
            std::abs(qBlue(pixel) - b) <= tolerance;
 }
 
+// Held while a test's window is on the screen: test processes on one X screen take turns (the
+// renderer tests take the same lock), so that no other window covers the pixels read back.
+class ScreenLock {
+public:
+    ScreenLock() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (m_fd >= 0)
+            flock(m_fd, LOCK_EX);
+    }
+    ~ScreenLock()
+    {
+        if (m_fd >= 0) {
+            flock(m_fd, LOCK_UN);
+            close(m_fd);
+        }
+    }
+    ScreenLock(const ScreenLock&) = delete;
+    ScreenLock& operator=(const ScreenLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 struct RendererCase {
     const char* label;
     UINT command;
@@ -144,6 +171,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         QWidget* window = view->GetSafeHwnd();
+        window->raise();
         const QImage shot =
             window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
@@ -177,6 +205,7 @@ protected:
         return text;
     }
 
+    ScreenLock screenLock_;
     CWinApp app_{QStringLiteral("Vidmo")};
     ComPtr<TestSourceFilter> source;
     std::unique_ptr<CameraItem> camera;
