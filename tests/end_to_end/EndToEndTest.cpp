@@ -1,0 +1,359 @@
+// The whole application under X, driven through its widgets from a fresh start: the simulator
+// from a generated file and from a UDP sender with each renderer, stop and restart, a second
+// dialog, a fake capture device beside it, New and closing while a camera plays.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/MainFrm.h"
+#include "app/resources/Resource.h"
+#include "catalogue/VidmoDoc.h"
+#include "liveview/CameraView.h"
+#include "platform/framework/ProfileStore.h"
+#include "platform/media/devices/PropertyFrame.h"
+#include "simulator/RawVideoDlgTemplate.h"
+#include "tests/end_to_end/AppDriver.h"
+#include "tests/fakes/FakeV4l2System.h"
+#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+constexpr int kYv12 = 0;
+constexpr int kYuy2 = 3;
+
+// The tool of this build (VIDMO_BINARY_DIR, else the folder above the test program), or empty.
+QString Tool(const char* name)
+{
+    const QByteArray binary = qgetenv("VIDMO_BINARY_DIR");
+    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                           : QString::fromLocal8Bit(binary);
+    const QFileInfo info(QDir(build).filePath(QStringLiteral("tools/") + name));
+    return info.isExecutable() ? info.canonicalFilePath() : QString();
+}
+
+// A UDP port nobody listens on just now.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_files = std::make_unique<QTemporaryDir>();
+        const QString rawgen = Tool("vidmo-rawgen");
+        if (rawgen.isEmpty())
+            return;
+        for (const char* fourCC : {"YUY2", "YV12"})
+            peer_test::Run(rawgen, {"--fourcc", fourCC, "--size", "176x144", "--frames", "30", RawFile(fourCC)});
+    }
+    static void TearDownTestSuite() { s_files.reset(); }
+
+    static QString RawFile(const char* fourCC) { return s_files->filePath(QStringLiteral("bars-%1.raw").arg(fourCC)); }
+
+    void SetUp() override
+    {
+        if (!test_env::HasRealDisplay())
+            GTEST_SKIP() << "needs a real X server (run under Xvfb)";
+        if (!QFile::exists(RawFile("YUY2")) || !QFile::exists(RawFile("YV12")))
+            GTEST_SKIP() << "vidmo-rawgen is not built in this build's tools folder";
+        // YUYV only: the view sets every format of the entry's size, the last one listed in force,
+        // and the fake's generated frames are no real compressed pictures.
+        m_camera = std::make_shared<FakeV4l2Device>("Fake Camera");
+        m_camera->AddFormat({V4L2_PIX_FMT_YUYV, {{176, 144}, {320, 240}}, std::nullopt, {{1, 30}}});
+        m_camera->AddControl({V4L2_CTRL_CLASS_USER | 1, V4L2_CTRL_TYPE_CTRL_CLASS, "User Controls", 0, 0, 0, 0,
+                              V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY, {}, {}, 0, 0});
+        m_camera->AddControl({V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128, 0, {}, {}, 128, 0});
+        m_camera->SetLiveFrames(true);
+        m_system.Add("/dev/video0", m_camera);
+        m_app = std::make_unique<AppDriver>();
+        ASSERT_TRUE(m_app->Start());
+    }
+
+    void TearDown() override { m_app.reset(); }
+
+    HTREEITEM Simulator() { return m_app->Find(QStringLiteral("Camera Simulator")); }
+    HTREEITEM Device() { return m_app->Find(QStringLiteral("Fake Camera")); }
+
+    // View Camera on the simulator from its menu, answering a dialog with input if one opens.
+    MenuState ViewSimulator(std::optional<DialogInput> input = std::nullopt)
+    {
+        m_app->AnswerDialogs(input ? AppDriver::Fill(input) : nullptr);
+        MenuState state = m_app->RightClickAndChoose(Simulator(), ID_VIEW_CAMERA);
+        m_app->AnswerDialogs(nullptr);
+        return state;
+    }
+
+    FakeV4l2System m_system;
+    std::shared_ptr<FakeV4l2Device> m_camera;
+    std::unique_ptr<AppDriver> m_app;
+    static std::unique_ptr<QTemporaryDir> s_files;
+};
+
+std::unique_ptr<QTemporaryDir> EndToEnd::s_files;
+
+struct PlayCase {
+    const char* label;
+    UINT renderer;
+    int rendererType;
+    bool udp;
+    int fourCCIndex;
+};
+
+std::ostream& operator<<(std::ostream& os, const PlayCase& c) { return os << c.label; }
+
+class Plays : public EndToEnd, public testing::WithParamInterface<PlayCase> {};
+
+TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
+{
+    const PlayCase& c = GetParam();
+    const std::string label = c.label;
+    const MenuState renderer = m_app->RightClickPaneAndChoose(c.renderer);
+    ASSERT_TRUE(renderer.shown && renderer.enabled) << "the renderer choice is offered while idle";
+    EXPECT_EQ(renderer.texts, (QStringList{"&EVR", "VMR-&9", "VMR-&7"}));
+    EXPECT_EQ(m_app->Pane().RendererType(), c.rendererType);
+
+    DialogInput input;
+    input.fourCCIndex = c.fourCCIndex;
+    std::unique_ptr<peer_test::Child> sender;
+    if (c.udp) {
+        const int port = FreePort();
+        input.name = QStringLiteral("udp:%1").arg(port);
+        sender = std::make_unique<peer_test::Child>(
+            Tool("vidmo-udpsend"), QStringList{"--fourcc", c.fourCCIndex == kYuy2 ? "YUY2" : "YV12", "--size", "176x144",
+                                               "--fps", "30", "--loop", "--port", QString::number(port),
+                                               RawFile(c.fourCCIndex == kYuy2 ? "YUY2" : "YV12")});
+        ASSERT_TRUE(sender->Started());
+    } else {
+        input.name = RawFile(c.fourCCIndex == kYuy2 ? "YUY2" : "YV12");
+    }
+    const MenuState view = ViewSimulator(input);
+    ASSERT_TRUE(view.shown);
+    EXPECT_EQ(view.texts, (QStringList{"&View Camera", "&Property ..."}));
+    EXPECT_TRUE(view.enabled && !view.checked);
+    CameraItem& simulator = m_app->Record(Simulator());
+    ASSERT_EQ(simulator.active, 1) << m_app->Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_app->Pane().HasRenderer());
+    EXPECT_FALSE(m_app->RightClickPaneAndChoose(ID_VIEW_EVR).enabled) << "no renderer change while one is attached";
+
+    QImage first, second;
+    ASSERT_TRUE(m_app->WaitForBars(label + "-1", &first)) << AppDriver::BarColours(first) << " bar colours";
+    EXPECT_TRUE(m_app->WaitForMovement(first, label + "-2", &second))
+        << "the bars did not move: row change " << AppDriver::RowChange(first, second);
+
+    const MenuState property = m_app->RightClickAndChoose(Simulator(), ID_PROPERTY);
+    EXPECT_TRUE(property.shown && !property.enabled) << "Property is off while the simulator is shown";
+    const MenuState stop = m_app->RightClickAndChoose(Simulator(), ID_VIEW_CAMERA);
+    EXPECT_TRUE(stop.enabled && stop.checked);
+    EXPECT_EQ(simulator.active, 0);
+    EXPECT_FALSE(m_app->Pane().HasGraph());
+    QImage stopped;
+    EXPECT_TRUE(PumpUntil([&] { return AppDriver::BarColours(stopped = m_app->Shot(label + "-stopped")) == 0; }))
+        << "the pane still shows the video after the stop";
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderersAndSources, Plays,
+    testing::Values(PlayCase{"file-EVR-YUY2", ID_VIEW_EVR, 0, false, kYuy2},
+                    PlayCase{"file-VMR9-YV12", ID_VIEW_VMR9, 1, false, kYv12},
+                    PlayCase{"file-VMR7-YUY2", ID_VIEW_VMR7, 2, false, kYuy2},
+                    PlayCase{"udp-EVR-YV12", ID_VIEW_EVR, 0, true, kYv12},
+                    PlayCase{"udp-VMR9-YUY2", ID_VIEW_VMR9, 1, true, kYuy2},
+                    PlayCase{"udp-VMR7-YV12", ID_VIEW_VMR7, 2, true, kYv12}),
+    [](const testing::TestParamInfo<PlayCase>& info) {
+        std::string name = info.param.label;
+        for (char& ch : name)
+            ch = ch == '-' ? '_' : ch;
+        return name;
+    });
+
+TEST_F(EndToEnd, TheFirstViewCameraAsksForSettingsABadFileIsSaidCancelShowsNothingOkShowsIt)
+{
+    bool stayedOpen = false;
+    m_app->AnswerDialogs([&](CDialog& dialog) {
+        qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_FILENAME))->setText(QStringLiteral("/nonexistent/clip.raw"));
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
+        stayedOpen = dialog.Result() == -1;
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+    });
+    ASSERT_TRUE(m_app->RightClickAndChoose(Simulator(), ID_VIEW_CAMERA).enabled);
+    m_app->AnswerDialogs(nullptr);
+    EXPECT_TRUE(stayedOpen) << "a dialog with a missing file must stay open";
+    ASSERT_EQ(m_app->Messages().size(), 1);
+    EXPECT_EQ(m_app->Messages().front(), "Need to select a valid file");
+    CameraItem& simulator = m_app->Record(Simulator());
+    EXPECT_FALSE(simulator.filter);
+    EXPECT_EQ(simulator.active, 0);
+    EXPECT_EQ(m_app->Pane().CurrentItem(), nullptr);
+    EXPECT_EQ(AppDriver::BarColours(m_app->Shot("cancelled")), 0);
+
+    DialogInput input;
+    input.name = RawFile("YV12");
+    input.fourCCIndex = kYv12;
+    ViewSimulator(input);
+    EXPECT_EQ(simulator.active, 1);
+    QImage shot;
+    EXPECT_TRUE(m_app->WaitForBars("first-ok", &shot));
+}
+
+// At one frame a second the first frame stays on screen long enough to be recognised.
+TEST_F(EndToEnd, ViewCameraAgainRestartsAtTheFirstFrameAndASecondDialogTakesTheSameFile)
+{
+    DialogInput input;
+    input.name = RawFile("YUY2");
+    input.fourCCIndex = kYuy2;
+    input.fps = 1;
+    ViewSimulator(input);
+    CameraItem& simulator = m_app->Record(Simulator());
+    ASSERT_EQ(simulator.active, 1);
+    QImage frame0, later;
+    ASSERT_TRUE(m_app->WaitForBars("restart-frame0", &frame0));
+    ASSERT_TRUE(m_app->WaitForMovement(frame0, "restart-later", &later));
+    ViewSimulator();
+    ASSERT_EQ(simulator.active, 0);
+
+    bool dialogShown = false;
+    m_app->AnswerDialogs([&](CDialog& dialog) {
+        dialogShown = true;
+        dialog.EndDialog(IDCANCEL);
+    });
+    m_app->RightClickAndChoose(Simulator(), ID_VIEW_CAMERA);
+    m_app->AnswerDialogs(nullptr);
+    EXPECT_FALSE(dialogShown) << "a simulator with a source starts without asking";
+    ASSERT_EQ(simulator.active, 1);
+    QImage again;
+    ASSERT_TRUE(m_app->WaitForBars("restart-again", &again));
+    EXPECT_LT(AppDriver::RowChange(frame0, again), 0.02) << "the restart did not begin at the first frame";
+    EXPECT_GT(AppDriver::RowChange(later, again), 0.02);
+    ViewSimulator();
+
+    // The same file again, although the old source still holds it exclusively when OK is pressed.
+    const IBaseFilter* oldSource = simulator.filter.get();
+    input.fps = 30;
+    m_app->AnswerDialogs(AppDriver::Fill(input));
+    ASSERT_TRUE(m_app->RightClickAndChoose(Simulator(), ID_PROPERTY).enabled);
+    m_app->AnswerDialogs(nullptr);
+    ASSERT_TRUE(simulator.filter);
+    EXPECT_NE(simulator.filter.get(), oldSource);
+    ViewSimulator();
+    EXPECT_EQ(simulator.active, 1);
+    QImage shot;
+    EXPECT_TRUE(m_app->WaitForBars("second-dialog", &shot));
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+TEST_F(EndToEnd, SwitchesBetweenADeviceAndTheSimulatorShowsPagesAndSurvivesNewAndClose)
+{
+    ASSERT_NE(Device(), nullptr) << "the fake device is not under Local Cameras";
+    EXPECT_EQ(m_app->Tree().GetParentItem(Device()), m_app->Tree().GetParentItem(Simulator()));
+    EXPECT_EQ(m_app->Tree().GetNextSiblingItem(Device()), Simulator()) << "devices come before the simulator";
+    m_app->RightClickPaneAndChoose(ID_VIEW_VMR7);
+
+    ASSERT_TRUE(m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA).enabled);
+    CameraItem& device = m_app->Record(Device());
+    ASSERT_EQ(device.active, 1);
+    // The fake camera sends flat grey frames whose level climbs frame by frame.
+    const auto centreGrey = [this](const std::string& name) {
+        const QImage shot = m_app->Shot(name);
+        return qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
+    };
+    int firstGrey = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (firstGrey = centreGrey("device-1")) > 40; })) << "no picture from the device";
+    int laterGrey = firstGrey;
+    EXPECT_TRUE(PumpUntil([&] { return std::abs((laterGrey = centreGrey("device-2")) - firstGrey) >= 3; }))
+        << "the device's picture did not change";
+
+    QString caption;
+    QStringList tabs;
+    {
+        property_frame::ScopedHook hook([&](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            if (auto* tabWidget = dialog.findChild<QTabWidget*>())
+                for (int i = 0; i < tabWidget->count(); ++i)
+                    tabs << tabWidget->tabText(i);
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(m_app->RightClickAndChoose(Device(), ID_PROPERTY).enabled) << "a device keeps its pages while shown";
+    }
+    EXPECT_EQ(caption, "Video Capture");
+    EXPECT_TRUE(tabs.contains("User Controls")) << tabs.join(',').toStdString();
+
+    DialogInput input;
+    input.name = RawFile("YUY2");
+    input.fourCCIndex = kYuy2;
+    ViewSimulator(input);
+    EXPECT_EQ(device.active, 0);
+    ASSERT_EQ(m_app->Record(Simulator()).active, 1);
+    QImage shot;
+    EXPECT_TRUE(m_app->WaitForBars("switched", &shot));
+    EXPECT_FALSE(m_camera->Streaming()) << "the device was not stopped by the switch";
+
+    // New while the simulator plays: the tree is rebuilt and the pane ends its session.
+    ASSERT_TRUE(m_app->Frame()->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_EQ(m_app->Pane().CurrentItem(), nullptr);
+    EXPECT_FALSE(m_app->Pane().HasGraph());
+    ASSERT_NE(Simulator(), nullptr);
+    EXPECT_FALSE(m_app->Record(Simulator()).filter) << "a new tree starts without a source";
+    ViewSimulator(input);
+    EXPECT_EQ(m_app->Record(Simulator()).active, 1);
+    EXPECT_TRUE(m_app->WaitForBars("after-new", &shot));
+
+    // Closing while it plays tears it down and keeps the renderer choice.
+    ASSERT_TRUE(m_app->Close());
+    EXPECT_EQ(profile_store::GetInt(QStringLiteral("CameraView"), QStringLiteral("RendererType"), -1), 2);
+    EXPECT_EQ(m_camera->OpenHandles(), 0);
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
+{
+    ASSERT_TRUE(m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA).enabled);
+    CameraItem& device = m_app->Record(Device());
+    ASSERT_EQ(device.active, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_camera->Streaming(); }));
+    m_camera->Unplug();
+    // The user stops it, then plays the simulator: neither freezes.
+    m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA);
+    EXPECT_EQ(device.active, 0);
+    DialogInput input;
+    input.name = RawFile("YV12");
+    input.fourCCIndex = kYv12;
+    ViewSimulator(input);
+    QImage shot;
+    EXPECT_TRUE(m_app->WaitForBars("after-unplug", &shot));
+    // The device is gone: viewing it again fails without a crash and leaves it inactive.
+    m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA);
+    EXPECT_EQ(m_app->Record(Simulator()).active, 0);
+    QCoreApplication::processEvents();
+}
+} // namespace
