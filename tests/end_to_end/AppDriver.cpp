@@ -247,6 +247,22 @@ QImage AppDriver::Shot(const std::string& name)
     return shot;
 }
 
+QImage AppDriver::WindowShot(const std::string& name)
+{
+    QWidget* window = Frame()->GetSafeHwnd();
+    window->raise();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    const QImage shot = window->screen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
+    shot.save(QStringLiteral("/tmp/vidmo-shots/e2e-%1.png").arg(QString::fromStdString(name)));
+    return shot;
+}
+
 int AppDriver::BarColours(const QImage& image)
 {
     if (image.isNull())

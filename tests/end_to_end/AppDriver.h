@@ -71,6 +71,8 @@ public:
 
     // The pane as the X screen shows it, saved as /tmp/vidmo-shots/e2e-NAME.png.
     QImage Shot(const std::string& name);
+    // The whole main window, saved the same way.
+    QImage WindowShot(const std::string& name);
     // Polls the pane until it shows the colour bars (at least five of the six colours along its
     // middle row), at most timeout ms; the last shot.
     bool WaitForBars(const std::string& name, QImage* shot, int timeout = 8000);

@@ -169,6 +169,7 @@ TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
     ASSERT_TRUE(m_app->WaitForBars(label + "-1", &first)) << AppDriver::BarColours(first) << " bar colours";
     EXPECT_TRUE(m_app->WaitForMovement(first, label + "-2", &second))
         << "the bars did not move: row change " << AppDriver::RowChange(first, second);
+    EXPECT_GE(AppDriver::BarColours(m_app->WindowShot(label + "-window")), 5) << "the pane is not on the screen";
 
     const MenuState property = m_app->RightClickAndChoose(Simulator(), ID_PROPERTY);
     EXPECT_TRUE(property.shown && !property.enabled) << "Property is off while the simulator is shown";
