@@ -222,11 +222,20 @@ HRESULT CFilterGraph::RenderFrom(IPin* output, bool allowDefault, int depth, std
 {
     const ComPtr<IBaseFilter> owner = OwnerOf(output);
 
-    // Free input pins of the filters already in the graph.
+    // Free input pins of the filters already in the graph. Filters that pass the stream on
+    // (a grabber) are tried before those that end it (a renderer), whatever order they were
+    // added in, so the chain the caller assembled is used whole rather than cut short.
     std::vector<ComPtr<IBaseFilter>> present;
-    for (const Entry& e : m_filters)
-        if (e.filter != owner)
-            present.push_back(e.filter);
+    std::vector<ComPtr<IBaseFilter>> ends;
+    for (const Entry& e : m_filters) {
+        if (e.filter == owner)
+            continue;
+        const auto pins = PinsOf(e.filter.get());
+        const bool passesOn = std::any_of(pins.begin(), pins.end(),
+                                          [](const ComPtr<IPin>& pin) { return DirectionOf(pin.get()) == PINDIR_OUTPUT; });
+        (passesOn ? present : ends).push_back(e.filter);
+    }
+    present.insert(present.end(), ends.begin(), ends.end());
     for (const ComPtr<IBaseFilter>& filter : present) {
         for (const ComPtr<IPin>& pin : PinsOf(filter.get())) {
             if (DirectionOf(pin.get()) != PINDIR_INPUT || PeerOf(pin.get()))

@@ -185,6 +185,22 @@ TEST_F(FilterGraphTest, RenderUsesTheGrabberAndRendererAlreadyInTheGraph)
     EXPECT_EQ(graph->Render(source->OutputPin()), VFW_E_ALREADY_CONNECTED);
 }
 
+TEST_F(FilterGraphTest, RenderKeepsTheGrabberInTheChainWhenTheRendererWasAddedFirst)
+{
+    // The camera view adds its renderer before the grabber; the grabber must still sit between.
+    ComPtr<TestSourceFilter> source = MakeCom<TestSourceFilter>(8, 2);
+    ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>(std::vector<GUID>{MEDIASUBTYPE_YUY2});
+    ComPtr<IBaseFilter> grabber = NewGrabber();
+    graph->AddFilter(source.get(), L"Source");
+    graph->AddFilter(sink.get(), L"Sink");
+    graph->AddFilter(grabber.get(), L"Sample Grabber");
+
+    ASSERT_EQ(graph->Render(source->OutputPin()), S_OK);
+    EXPECT_EQ(FilterAcross(source->OutputPin()), grabber);
+    EXPECT_EQ(FilterAcross(PinOf(grabber.get(), 1).get()).get(), static_cast<IBaseFilter*>(sink.get()));
+    EXPECT_EQ(FilterCount(), 3);
+}
+
 TEST_F(FilterGraphTest, RenderInsertsARegisteredConverterWhereTheTypesDoNotMeet)
 {
     class_registry::ScopedOverride converter(CLSID_TestConverter,
