@@ -357,4 +357,53 @@ TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
     EXPECT_EQ(m_app->Record(Simulator()).active, 0);
     QCoreApplication::processEvents();
 }
+
+// The machine's own first capture device, when VIDMO_E2E_REAL_CAMERA is set (as in a virtual
+// machine whose kernel has a virtual video driver): it is listed first, plays and shows pages.
+TEST(RealCamera, TheFirstLocalCameraPlaysAndShowsItsPages)
+{
+    if (qEnvironmentVariableIsEmpty("VIDMO_E2E_REAL_CAMERA"))
+        GTEST_SKIP() << "set VIDMO_E2E_REAL_CAMERA to use the machine's capture device";
+    if (!test_env::HasRealDisplay())
+        GTEST_SKIP() << "needs a real X server (run under Xvfb)";
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    const HTREEITEM local = app.Tree().GetRootItem();
+    const HTREEITEM camera = app.Tree().GetChildItem(local);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(app.Tree().GetItemText(camera), "Camera Simulator") << "no capture device under Local Cameras";
+    EXPECT_EQ(app.Tree().GetItemText(app.Tree().GetNextSiblingItem(camera)), "Camera Simulator");
+
+    ASSERT_TRUE(app.RightClickAndChoose(camera, ID_VIEW_CAMERA).enabled);
+    ASSERT_EQ(app.Record(camera).active, 1) << "the device's graph did not run";
+    // Something other than the blank pane, which then changes (the driver's pattern or its clock moves).
+    QImage first, later;
+    ASSERT_TRUE(PumpUntil([&] { return AppDriver::BarColours(first = app.Shot("real-1")) >= 3; }, 20000))
+        << "no picture from the device";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            later = app.Shot("real-2");
+            return first.size() == later.size() && first != later;
+        },
+        20000))
+        << "the device's picture did not change";
+    app.WindowShot("real-window");
+
+    QString caption;
+    int tabs = 0;
+    {
+        property_frame::ScopedHook hook([&](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            if (auto* tabWidget = dialog.findChild<QTabWidget*>())
+                tabs = tabWidget->count();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(app.RightClickAndChoose(camera, ID_PROPERTY).enabled);
+    }
+    EXPECT_EQ(caption, "Video Capture");
+    EXPECT_GE(tabs, 1);
+    app.RightClickAndChoose(camera, ID_VIEW_CAMERA);
+    EXPECT_EQ(app.Record(camera).active, 0);
+    EXPECT_TRUE(app.Messages().isEmpty()) << app.Messages().join('\n').toStdString();
+}
 } // namespace
