@@ -2,15 +2,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "simulator/RawFrameLayout.h"
+#include "tools/ToolArguments.h"
 
 namespace {
+using tool_arguments::ParseFourCC;
+using tool_arguments::ParseInt;
+using tool_arguments::ParseSize;
+
 const char kUsage[] =
     "usage: vidmo-rawgen [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--frames N] [--head H] OUTPUT\n";
 
@@ -26,41 +29,6 @@ constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112,
 constexpr std::uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
                                          {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                          {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
-
-bool ParseInt(std::string_view text, long long low, long long high, long long& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const std::string copy(text);
-    errno = 0;
-    const long long parsed = std::strtoll(copy.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
-bool ParseSize(std::string_view text, int& width, int& height)
-{
-    const auto x = text.find_first_of("xX");
-    long long w = 0;
-    long long h = 0;
-    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, 16384, w) ||
-        !ParseInt(text.substr(x + 1), 1, 16384, h))
-        return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
-
-bool ParseFourCC(std::string_view text, RawLayout& layout)
-{
-    if (text != "YV12" && text != "IYUV" && text != "Y800" && text != "YUY2")
-        return false;
-    layout = LayoutFromFourCC(text);
-    return true;
-}
 
 // The colour of pixel (x, y) of frame n: bars moving right by 4 pixels a frame, and the frame
 // number in black-on-white digits at the top left.
@@ -174,8 +142,12 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> header(static_cast<std::size_t>(head), 0);
     char label[64];
     const int labelLength = std::snprintf(label, sizeof label, "vidmo raw %dx%d", width, height);
-    std::memcpy(header.data(), label, std::min(header.size(), static_cast<std::size_t>(labelLength)));
-    bool written = header.empty() || std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    bool written = true;
+    // An empty header has no storage to copy into (memcpy to null is undefined even for 0 bytes).
+    if (!header.empty()) {
+        std::memcpy(header.data(), label, std::min(header.size(), static_cast<std::size_t>(labelLength)));
+        written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    }
     std::vector<std::uint8_t> frame(frameLayout.FrameSize());
     for (long long n = 0; written && n < frames; ++n) {
         RenderFrame(frame, frameLayout, static_cast<int>(n));

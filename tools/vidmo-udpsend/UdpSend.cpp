@@ -2,50 +2,26 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
-#include <string>
 #include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 #include "simulator/RawFrameLayout.h"
+#include "tools/ToolArguments.h"
 
 namespace {
+using tool_arguments::ParseFourCC;
+using tool_arguments::ParseInt;
+using tool_arguments::ParseSize;
+
 const char kUsage[] = "usage: vidmo-udpsend [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--head H] [--fps N] "
                       "[--loop] --port P FILE\n";
 // The largest payload of an IPv4 UDP datagram.
 constexpr std::size_t kMaxDatagram = 65507;
-
-bool ParseInt(std::string_view text, long long low, long long high, long long& value)
-{
-    if (text.empty())
-        return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(copy.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
-bool ParseSize(std::string_view text, int& width, int& height)
-{
-    const auto x = text.find_first_of("xX");
-    long long w = 0;
-    long long h = 0;
-    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, 16384, w) ||
-        !ParseInt(text.substr(x + 1), 1, 16384, h))
-        return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
 
 void SleepUntil(const timespec& when)
 {
@@ -85,9 +61,7 @@ int main(int argc, char** argv)
         std::string_view v;
         bool ok = true;
         if (arg == "--fourcc") {
-            ok = value(v) && (v == "YV12" || v == "IYUV" || v == "Y800" || v == "YUY2");
-            if (ok)
-                layout = LayoutFromFourCC(v);
+            ok = value(v) && ParseFourCC(v, layout);
         } else if (arg == "--size") {
             ok = value(v) && ParseSize(v, width, height);
         } else if (arg == "--head") {
