@@ -14,7 +14,7 @@ HRESULT CColorConverter::CheckInputType(const MediaType& in)
 {
     const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
     if (!(in->majortype == MEDIATYPE_Video) || !vih || !VideoFrameConverter::LayoutOf(in->subtype) ||
-        vih->bmiHeader.biWidth <= 0 || vih->bmiHeader.biHeight == 0)
+        vih->bmiHeader.biWidth <= 0 || !HasRowCount(vih->bmiHeader.biHeight))
         return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;
 }

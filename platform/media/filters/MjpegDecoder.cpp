@@ -40,7 +40,7 @@ HRESULT CMjpegDecoder::CheckInputType(const MediaType& in)
 {
     const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
     if (!(in->majortype == MEDIATYPE_Video) || !(in->subtype == MEDIASUBTYPE_MJPG) || !vih ||
-        vih->bmiHeader.biWidth <= 0 || vih->bmiHeader.biHeight == 0)
+        vih->bmiHeader.biWidth <= 0 || !HasRowCount(vih->bmiHeader.biHeight))
         return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;
 }

@@ -132,7 +132,7 @@ void MediaType::Clear()
 
 std::size_t FrameBytes(DWORD compression, LONG width, LONG height, WORD bitCount)
 {
-    if (width <= 0 || height == 0)
+    if (width <= 0 || !HasRowCount(height))
         return 0;
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height < 0 ? -height : height);

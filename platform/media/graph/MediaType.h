@@ -138,5 +138,9 @@ private:
     AM_MEDIA_TYPE m_mt;
 };
 
-// Bytes of one frame of a FourCC layout (0 for an unknown one); 4:2:0 chroma rounds up.
+// Whether a bitmap height (negative: rows top-down) names a row count: not 0, and not the one
+// negative value whose magnitude does not fit the type.
+constexpr bool HasRowCount(LONG height) { return height != 0 && height != INT32_MIN; }
+
+// Bytes of one frame of a FourCC layout (0 for an unknown one or no rows); 4:2:0 chroma rounds up.
 std::size_t FrameBytes(DWORD fourccOrCompression, LONG width, LONG height, WORD bitCount);

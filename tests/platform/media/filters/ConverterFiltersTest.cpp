@@ -84,6 +84,32 @@ TEST(Converters, AreRegisteredForRenderAndCreatable)
     }
 }
 
+// A height of INT32_MIN has no magnitude: taking it would size frames from an overflowed value.
+TEST(Converters, RefuseInputsWithoutARowCount)
+{
+    RegisterFilterClasses();
+    const struct {
+        CLSID clsid;
+        MediaType type;
+    } cases[] = {{CLSID_ColorConverter, MediaType::Video(MEDIASUBTYPE_YUY2, FOURCC_YUY2, 16, 4, 2, 333333)},
+                 {CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, 4, 2, 333333)}};
+    for (const auto& c : cases) {
+        ComPtr<IBaseFilter> filter;
+        ASSERT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.put_void()), S_OK);
+        ComPtr<IEnumPins> pins;
+        ComPtr<IPin> input;
+        ASSERT_EQ(filter->EnumPins(pins.put()), S_OK);
+        ASSERT_EQ(pins->Next(1, input.put(), nullptr), S_OK);
+        MediaType type = c.type;
+        EXPECT_EQ(input->QueryAccept(&type.get()), S_OK);
+        for (const LONG height : {LONG{0}, LONG{INT32_MIN}}) {
+            reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader.biHeight = height;
+            EXPECT_NE(input->QueryAccept(&type.get()), S_OK) << height;
+        }
+    }
+    EXPECT_EQ(FrameBytes(FOURCC_YUY2, 4, INT32_MIN, 16), 0u);
+}
+
 TEST_F(ConverterChain, ColourConverterOffersYuy2FirstAndConvertsFramesKeepingTheirTimes)
 {
     Build(CLSID_ColorConverter, MediaType::Video(MEDIASUBTYPE_UYVY, FOURCC_UYVY, 16, 4, 2, 333333), MEDIASUBTYPE_I420);
