@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,19 @@ QString CardName(const char* path)
                                  static_cast<int>(strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card)));
     close(fd);
     return name;
+}
+
+// Row y of image alone, for the row checks of the end-to-end driver.
+QImage Row(const QImage& image, int y) { return image.copy(0, y, image.width(), 1); }
+
+// The lowest row of image that shows at least five of the six bar colours, or -1. The driver
+// writes its status text over the upper middle of its picture; the bars run on below it.
+int LowestBarRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        if (AppDriver::BarColours(Row(image, y)) >= 5)
+            return y;
+    return -1;
 }
 
 // The editor of the control named name in the property frame, or null.
@@ -125,8 +139,11 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     }
 
     QImage first;
-    ASSERT_TRUE(PumpUntil([&] { return AppDriver::BarColours(first = m_app->Shot("vivid-1")) >= 5; }, kSlowTimeout))
-        << "the pane does not show the driver's colour bars: " << AppDriver::BarColours(first) << " colours";
+    int barRow = -1;
+    ASSERT_TRUE(PumpUntil([&] { return (barRow = LowestBarRow(first = m_app->Shot("vivid-1"))) >= 0; }, kSlowTimeout))
+        << "the pane does not show the driver's colour bars";
+    // Let the bars sit a few rows clear of the video's lower edge.
+    barRow = std::max(0, barRow - 4);
 
     QString caption;
     bool brightness = false;
@@ -154,16 +171,23 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     std::printf("movement set: %s\n", movement.toStdString().c_str());
 
     QImage later;
-    EXPECT_TRUE(m_app->WaitForMovement(first, "vivid-2", &later, kSlowTimeout))
-        << "the bars did not move: row change " << AppDriver::RowChange(first, later);
-    EXPECT_GE(AppDriver::BarColours(m_app->WindowShot("vivid-window")), 5) << "the pane is not on the screen";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            later = m_app->Shot("vivid-2");
+            return later.size() == first.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
+                   AppDriver::RowChange(Row(first, barRow), Row(later, barRow)) > 0.02;
+        },
+        kSlowTimeout))
+        << "the bars did not move along row " << barRow << ": change "
+        << AppDriver::RowChange(Row(first, barRow), Row(later, barRow));
+    EXPECT_GE(LowestBarRow(m_app->WindowShot("vivid-window")), 0) << "the pane is not on the screen";
 
     const MenuState stop = m_app->RightClickAndChoose(m_device, ID_VIEW_CAMERA);
     EXPECT_TRUE(stop.enabled && stop.checked);
     EXPECT_EQ(device.active, 0);
     EXPECT_FALSE(m_app->Pane().HasGraph());
     QImage stopped;
-    EXPECT_TRUE(PumpUntil([&] { return AppDriver::BarColours(stopped = m_app->Shot("vivid-stopped")) == 0; },
+    EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(stopped = m_app->Shot("vivid-stopped")) < 0; },
                           kSlowTimeout))
         << "the pane still shows the video after the stop";
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
