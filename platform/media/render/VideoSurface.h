@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +39,8 @@ public:
     // Before streaming starts: the layout of the frames to come; frames shown so far go.
     void SetFormat(const VideoFormat& format);
     // Streaming thread: hands one frame on; false when it was dropped (no widget, short buffer).
+    // An odd-width YUY2 frame may come with rows of exactly 2 x width bytes (its last pixel
+    // carrying Y and U only); it is padded to whole pairs before it is drawn.
     bool Deliver(const BYTE* data, std::size_t length);
 
     // Frames the widget has drawn so far (for waiting on the picture).
@@ -74,6 +77,11 @@ protected:
 
 private:
     void UpdatePictureLocked();
+    // Copies rows of 2 x width bytes into rows of whole pairs; the last pixel's V is its
+    // neighbour's. Streaming thread only.
+    const BYTE* PadOddYuy2Rows(const VideoFormat& format, const BYTE* data);
+
+    std::vector<BYTE> m_paddedFrame;
 
     mutable std::mutex m_layoutLock;
     Layout m_layout;

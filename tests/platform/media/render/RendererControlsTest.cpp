@@ -203,3 +203,24 @@ TEST_F(RendererControls, DefaultRendererOpensItsOwnWindowAndFollowsItsSize)
     source->OutputPin()->Disconnect();
 }
 } // namespace
+
+// An odd-width YUY2 frame whose rows hold exactly 2 x width bytes (as the camera simulator
+// lays them out) is drawn, not dropped as short; a frame shorter than that still is.
+TEST_F(RendererControls, OddWidthYuy2RowsWithoutPaddingAreDrawn)
+{
+    const VideoFormat format{FOURCC_YUY2, 63, 48};
+    RendererHarness harness(RendererKind::Mixing9, format, 200, 150);
+    ASSERT_EQ(harness.Error(), "");
+    ASSERT_EQ(harness.Run(), S_OK);
+    VideoSurface& surface = harness.Renderer().Surface();
+    std::vector<BYTE> packed(static_cast<std::size_t>(format.width) * 2 * format.height, 0x80);
+    ASSERT_LT(packed.size(), format.FrameBytes());
+
+    const int before = surface.FramesShown();
+    EXPECT_TRUE(surface.Deliver(packed.data(), packed.size()));
+    for (int i = 0; i < 200 && surface.FramesShown() == before; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(surface.FramesShown(), before);
+    EXPECT_FALSE(surface.Deliver(packed.data(), packed.size() - 1));
+    harness.Stop();
+}
