@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (halting on
 # the first error), LeakSanitizer included.
+# Env: VIDMO_LANE_TESTS  a ctest -R pattern to run only some tests (for local checks)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$root/build-asan
+build=${VIDMO_BUILD_DIR:-$root/build-asan}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDMO_WERROR=ON \
   -DVIDMO_SANITIZE=address,undefined -DVIDMO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
@@ -12,4 +13,4 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lanes/lsan.supp:print_suppressions=0
 cd "$build"
 xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
-  ctest --output-on-failure --timeout 600 -j "$(nproc)"
+  ctest --output-on-failure --timeout 600 -j "$(nproc)" ${VIDMO_LANE_TESTS:+-R "$VIDMO_LANE_TESTS"}
