@@ -19,11 +19,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target test_end_to_end --parallel 6
 
 # The shared /tmp holds no Unix sockets, so the X server listens on its abstract socket only;
-# the runtime folder lives on the guest's own /run.
+# the runtime folder lives on the guest's own /run. Mesa's JIT-compiled rasteriser crashes on the
+# emulated processor, so the guest draws with its plain one.
 guest='mkdir -p /run/user/0 && chmod 700 /run/user/0 && export XDG_RUNTIME_DIR=/run/user/0 &&
 (Xvfb :77 -nolisten tcp -screen 0 1280x1024x24 >/run/xvfb.log 2>&1 &) &&
-for i in $(seq 100); do [ -n "$(cat /proc/net/unix | grep X11-unix/X77)" ] && break; sleep 0.1; done;
-DISPLAY=:77 QT_QPA_PLATFORM=xcb VIDMO_E2E_REAL_CAMERA=1 VIDMO_BINARY_DIR='"$build"' VIDMO_SOURCE_DIR='"$root"'
+for i in $(seq 600); do [ -n "$(cat /proc/net/unix | grep X11-unix/X77)" ] && break; sleep 0.1; done;
+export DISPLAY=:77 QT_QPA_PLATFORM=xcb GALLIUM_DRIVER=softpipe VIDMO_E2E_REAL_CAMERA=1 VIDMO_BINARY_DIR='"$build"' VIDMO_SOURCE_DIR='"$root"';
 tests/test_end_to_end --gtest_color=no --gtest_filter="RealCamera.*"; rc=$?;
 [ $rc = 0 ] || cat /run/xvfb.log; exit $rc'
 "$vm" -C "$build" "$guest"
