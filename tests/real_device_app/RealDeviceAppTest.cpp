@@ -47,6 +47,32 @@ QString CardName(const char* path)
     return name;
 }
 
+// Puts every writable user control of path (brightness, contrast and the like) back to its
+// default, since the driver keeps what earlier programs set and the colour checks need its bars
+// as they come. Returns how many could not be reset.
+int ResetUserControls(const char* path)
+{
+    const int fd = open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    int failed = 0;
+    v4l2_queryctrl query{};
+    query.id = V4L2_CTRL_CLASS_USER | V4L2_CTRL_FLAG_NEXT_CTRL;
+    while (ioctl(fd, VIDIOC_QUERYCTRL, &query) == 0 && V4L2_CTRL_ID2CLASS(query.id) == V4L2_CTRL_CLASS_USER) {
+        const bool settable = query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN ||
+                              query.type == V4L2_CTRL_TYPE_MENU || query.type == V4L2_CTRL_TYPE_INTEGER_MENU;
+        const bool locked = query.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED |
+                                           V4L2_CTRL_FLAG_INACTIVE);
+        if (settable && !locked) {
+            v4l2_control control{query.id, query.default_value};
+            failed += ioctl(fd, VIDIOC_S_CTRL, &control) == 0 ? 0 : 1;
+        }
+        query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+    }
+    close(fd);
+    return failed;
+}
+
 // Row y of image alone, for the row checks of the end-to-end driver.
 QImage Row(const QImage& image, int y) { return image.copy(0, y, image.width(), 1); }
 
@@ -85,6 +111,7 @@ protected:
                 FAIL() << "VIDMO_REQUIRE_DEVICE is set but there is no X server (QT_QPA_PLATFORM=xcb under Xvfb)";
             GTEST_SKIP() << "needs a real X server (run under Xvfb)";
         }
+        EXPECT_EQ(ResetUserControls("/dev/video0"), 0);
         m_app = std::make_unique<AppDriver>();
         ASSERT_TRUE(m_app->Start());
         const HTREEITEM local = m_app->Tree().GetRootItem();
