@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 namespace {
 constexpr UINT kViewCamera = 32771;
 constexpr UINT kProperty = 32772;
@@ -157,10 +159,10 @@ protected:
         return {state.IsEnabled(), state.GetCheck()};
     }
 
-    // Answers the Raw Video File dialog: OK with UDP on port, or Cancel.
-    static dialog_driver::Driver Answer(bool ok, int port = 47123)
+    // Answers the Raw Video File dialog: OK with UDP on this test's port, or Cancel.
+    dialog_driver::Driver Answer(bool ok) const
     {
-        return [ok, port](CDialog& dialog) {
+        return [ok, port = m_port](CDialog& dialog) {
             if (ok) {
                 qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_FILENAME))->setText(QStringLiteral("udp:%1").arg(port));
                 qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_WIDTH))->setText(QStringLiteral("320"));
@@ -173,6 +175,7 @@ protected:
     }
 
     std::vector<ComPtr<StandInGraph>> m_graphs;
+    const unsigned m_port = test_env::FreeUdpPort();
     class_registry::ScopedOverride m_graphClass;
     class_registry::ScopedOverride m_grabberClass;
     class_registry::ScopedOverride m_evr;

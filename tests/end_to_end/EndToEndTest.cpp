@@ -48,23 +48,6 @@ QString Tool(const char* name)
     return info.isExecutable() ? info.canonicalFilePath() : QString();
 }
 
-// A UDP port nobody listens on just now.
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
 class EndToEnd : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -146,7 +129,7 @@ TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
     input.fourCCIndex = c.fourCCIndex;
     std::unique_ptr<peer_test::Child> sender;
     if (c.udp) {
-        const int port = FreePort();
+        const int port = static_cast<int>(test_env::FreeUdpPort());
         input.name = QStringLiteral("udp:%1").arg(port);
         sender = std::make_unique<peer_test::Child>(
             Tool("vidmo-udpsend"), QStringList{"--fourcc", c.fourCCIndex == kYuy2 ? "YUY2" : "YV12", "--size", "176x144",

@@ -2,6 +2,8 @@
 // sent as fast as the socket takes them while the worker copies frames out.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <arpa/inet.h>
@@ -24,25 +26,12 @@ constexpr int kHeight = 120;
 constexpr int kFrameBytes = kWidth * kHeight; // Y800
 constexpr LONG kSampleBytes = kFrameBytes * 2;
 
-unsigned FreeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 class UdpFlood : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RawVideoSettings s;
-        s.port = static_cast<int>(FreeUdpPort());
+        s.port = static_cast<int>(test_env::FreeUdpPort());
         s.fileName = QStringLiteral("udp:%1").arg(s.port);
         s.fourCC = QStringLiteral("Y800");
         s.width = kWidth;

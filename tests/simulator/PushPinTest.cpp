@@ -2,6 +2,8 @@
 // the exclusive open, and UDP mode.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -387,18 +389,6 @@ TEST_F(PushPinTest, SettingsWithoutASizeOrRateAreRefused)
     EXPECT_EQ(hr, E_INVALIDARG);
 }
 
-unsigned FreeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-    socklen_t size = sizeof local;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-    ::close(fd);
-    return ntohs(local.sin_port);
-}
-
 void SendTo(unsigned port, const Bytes& bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -413,7 +403,7 @@ void SendTo(unsigned port, const Bytes& bytes)
 TEST_F(PushPinTest, InUdpModeTheNewestDatagramIsTheFrameAndRepeatsUntilTheNext)
 {
     RawVideoSettings s = FileSettings(QString(), "Y800", 4, 2);
-    s.port = static_cast<int>(FreeUdpPort());
+    s.port = static_cast<int>(test_env::FreeUdpPort());
     s.fileName = QStringLiteral("udp:%1").arg(s.port);
     HRESULT hr = E_FAIL;
     auto source = MakeCom<CPushSource>(s, &hr);
@@ -439,7 +429,7 @@ TEST_F(PushPinTest, InUdpModeTheNewestDatagramIsTheFrameAndRepeatsUntilTheNext)
 TEST_F(PushPinTest, APortInUseFailsTheFilter)
 {
     RawVideoSettings s = FileSettings(QString(), "YV12", 4, 2);
-    s.port = static_cast<int>(FreeUdpPort());
+    s.port = static_cast<int>(test_env::FreeUdpPort());
     HRESULT hr = E_FAIL;
     auto first = MakeCom<CPushSource>(s, &hr);
     ASSERT_EQ(hr, S_OK);

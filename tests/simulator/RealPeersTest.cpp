@@ -17,6 +17,7 @@
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
 #include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -109,17 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, FfmpegFileTest,
 
 class UdpPeerTest : public ::testing::Test {
 protected:
-    static unsigned FreePort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
-        ::close(fd);
-        return ntohs(local.sin_port);
-    }
     std::vector<std::string> Lines()
     {
         std::lock_guard guard(m_lock);
@@ -167,7 +157,7 @@ TEST_F(UdpPeerTest, FramesSentByFfmpegArriveWhole)
         GTEST_SKIP() << "ffmpeg is not installed";
     const QString path = m_dir.filePath("frames.raw");
     ASSERT_TRUE(WriteTestSource(ffmpeg, path, 176, 144, "yuv420p", 5));
-    const unsigned port = FreePort();
+    const unsigned port = test_env::FreeUdpPort();
     // One datagram a frame: the packet size is the frame size; -re paces the frames.
     ReceiveWhole(ffmpeg,
                  {"-v", "error", "-re", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "176x144", "-r", "15", "-i",
@@ -183,7 +173,7 @@ TEST_F(UdpPeerTest, FramesSentByGStreamerArriveWhole)
         GTEST_SKIP() << "gst-launch-1.0 or ffmpeg (for the frames) is not installed";
     const QString path = m_dir.filePath("frames.raw");
     ASSERT_TRUE(WriteTestSource(ffmpeg, path, 176, 144, "yuv420p", 5));
-    const unsigned port = FreePort();
+    const unsigned port = test_env::FreeUdpPort();
     ReceiveWhole(gst,
                  {"-q", "filesrc", QStringLiteral("location=%1").arg(path), "blocksize=38016", "!", "udpsink",
                   "host=127.0.0.1", QStringLiteral("port=%1").arg(port), "sync=false"},

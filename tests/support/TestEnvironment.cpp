@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace test_env {
 QString SourcePath(const QString& relative)
 {
@@ -12,4 +17,20 @@ QString SourcePath(const QString& relative)
 }
 
 bool HasRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+unsigned FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    unsigned port = 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
 } // namespace test_env

@@ -8,4 +8,6 @@ namespace test_env {
 QString SourcePath(const QString& relative);
 // True when the tests run on a real X server (xcb), where pixels can be read back.
 bool HasRealDisplay();
+// A UDP port that nothing is bound to just now, so tests running side by side never share one.
+unsigned FreeUdpPort();
 } // namespace test_env
