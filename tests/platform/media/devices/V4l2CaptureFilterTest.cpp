@@ -1,6 +1,8 @@
 // The capture filter over a fake device: formats, SetFormat, streaming, injected faults, no leaks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 #include "platform/media/com/ClassRegistry.h"
@@ -311,6 +313,12 @@ TEST_P(CaptureFatalFault, EndsTheStreamWithAnEventAndLeaksNothing)
     ASSERT_EQ(Run(), S_OK);
     camera->PushFrame(Pattern(kYuyvFrame, 1));
     ASSERT_TRUE(sink->WaitForSamples(1));
+    // The delivered frame's buffer goes back to the driver after delivery; inject the fault only
+    // once it has, so every case starts from the same four queued buffers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (camera->QueuedBuffers() < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(camera->QueuedBuffers(), 4);
     GetParam().inject(*camera);
     EXPECT_EQ(graph->WaitForEvent(), GetParam().event);
     camera->PushFrame(Pattern(kYuyvFrame, 2));
