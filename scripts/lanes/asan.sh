@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (halting on
+# the first error), LeakSanitizer included.
+# Env: VIDMO_LANE_TESTS  a ctest -R pattern to run only some tests (for local checks)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${VIDMO_BUILD_DIR:-$root/build-asan}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDMO_WERROR=ON \
+  -DVIDMO_SANITIZE=address,undefined -DVIDMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lanes/lsan.supp:print_suppressions=0
+cd "$build"
+run() {
+  xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
+    ctest --output-on-failure --timeout 600 -j "$(nproc)" ${VIDMO_LANE_TESTS:+-R "$VIDMO_LANE_TESTS"} "$@"
+}
+# Tests that draw through OpenGL load the GL driver, which is unloaded before the leak check at
+# exit, so its leaks can be neither named nor suppressed: those run without the leak check (every
+# memory error still stops them); all other tests run with it.
+gl='^(All/RendererPixels|RendererControls|RendererInGraph|Renderers/LiveViewDisplayTest)\.'
+status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 run -E "$gl" || status=1
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 run -R "$gl" || status=1
+exit $status
