@@ -21,15 +21,16 @@ function(vidmo_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vidmo_test_support GTest::gtest GTest::gmock)
   # Tests that look at pixels need a real X server (run under Xvfb); the rest use offscreen.
+  # They take turns on the screen (RESOURCE_LOCK below).
   if(ARG_DISPLAY)
     set(platform xcb)
-    list(APPEND ARG_LABELS display)
   else()
     set(platform offscreen)
   endif()
   # One variable only: a list would lose its separators on the way through test discovery.
   # The source and build folders come from the test main (tests/support).
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+  # One label a folder: a list would lose its separators on the way through discovery.
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()

@@ -6,10 +6,11 @@
 # The guest sees this machine read-only (and /tmp read-write), so the build happens here first.
 # Env: VIVID_VM  the machine runner (default: tools/vivid-vm of the shared folder beside the
 #               checkout, else /work/shared/tools/vivid-vm)
-#      VIDMO_JOBS  build jobs (default 6)
+#      VIDMO_JOBS  build jobs (default: every core)
+#      VIDMO_BUILD_DIR  the build to use (default: the unit lane's, so nothing is built twice)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${VIDMO_BUILD_DIR:-$root/build-vivid}
+build=${VIDMO_BUILD_DIR:-$root/build}
 vm=${VIVID_VM:-}
 if [ -z "$vm" ]; then
   for candidate in "$root/../shared/tools/vivid-vm" /work/shared/tools/vivid-vm; do
@@ -18,8 +19,8 @@ if [ -z "$vm" ]; then
 fi
 [ -x "$vm" ] || { echo "vivid lane: no machine runner at $vm (set VIVID_VM)" >&2; exit 2; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=ON -DVIDMO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target test_devices test_real_device_app --parallel "${VIDMO_JOBS:-6}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=ON >/dev/null
+cmake --build "$build" --target test_devices test_real_device_app --parallel "${VIDMO_JOBS:-$(nproc)}"
 
 # In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.
 # The X server's socket cannot live on the shared /tmp, so the guest gives it a tmpfs of its own;
