@@ -18,6 +18,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // Lets desktops match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vidmo"));
     RegisterMediaPlatform();
     InstallVidmoResources();
     return AfxWinMain();
