@@ -3,7 +3,7 @@
 
 #include <QPainter>
 
-#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/PictureFit.h"
 #include "platform/media/render/RasterVideoWidget.h"
 
 VideoSurface::MadeWidget RasterVideoSurface::CreateWidget(QWidget* parent)

@@ -5,7 +5,7 @@
 
 #include <QThread>
 
-#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/PictureFit.h"
 
 VideoSurface::VideoSurface() = default;
 

@@ -11,7 +11,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/PictureFit.h"
 #include "platform/media/render/X11ShmVideoWidget.h"
 
 namespace {

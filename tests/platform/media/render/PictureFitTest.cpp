@@ -1,5 +1,5 @@
 // Tests of the picture placement rule.
-#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/PictureFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Fitting a picture into a rectangle, centred, its shape kept.
-#include "platform/media/render/AspectRatio.h"
+#include "platform/media/render/PictureFit.h"
 
 #include <cstdint>
 
