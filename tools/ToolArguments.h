@@ -10,6 +10,15 @@
 
 namespace tool_arguments {
 
+// The value that follows the option at argv[i], moving i on to it; false when the option is last.
+inline bool TakeValue(int argc, char** argv, int& i, std::string_view& value)
+{
+    if (i + 1 >= argc)
+        return false;
+    value = argv[++i];
+    return true;
+}
+
 // A whole decimal integer in [low, high]; anything else (empty, trailing text, overflow) is refused.
 inline bool ParseInt(std::string_view text, long long low, long long high, long long& value)
 {

@@ -13,6 +13,7 @@ namespace {
 using tool_arguments::ParseFourCC;
 using tool_arguments::ParseInt;
 using tool_arguments::ParseSize;
+using tool_arguments::TakeValue;
 
 const char kUsage[] =
     "usage: vidmo-rawgen [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--frames N] [--head H] OUTPUT\n";
@@ -101,22 +102,16 @@ int main(int argc, char** argv)
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
         std::string_view v;
         bool ok = true;
         if (arg == "--fourcc")
-            ok = value(v) && ParseFourCC(v, layout);
+            ok = TakeValue(argc, argv, i, v) && ParseFourCC(v, layout);
         else if (arg == "--size")
-            ok = value(v) && ParseSize(v, width, height);
+            ok = TakeValue(argc, argv, i, v) && ParseSize(v, width, height);
         else if (arg == "--frames")
-            ok = value(v) && ParseInt(v, 1, 1000000, frames);
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000000, frames);
         else if (arg == "--head")
-            ok = value(v) && ParseInt(v, 0, 1 << 30, head);
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 0, 1 << 30, head);
         else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

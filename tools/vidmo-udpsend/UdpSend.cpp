@@ -17,6 +17,7 @@ namespace {
 using tool_arguments::ParseFourCC;
 using tool_arguments::ParseInt;
 using tool_arguments::ParseSize;
+using tool_arguments::TakeValue;
 
 const char kUsage[] = "usage: vidmo-udpsend [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--head H] [--fps N] "
                       "[--loop] --port P FILE\n";
@@ -52,24 +53,18 @@ int main(int argc, char** argv)
     const char* input = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
         std::string_view v;
         bool ok = true;
         if (arg == "--fourcc") {
-            ok = value(v) && ParseFourCC(v, layout);
+            ok = TakeValue(argc, argv, i, v) && ParseFourCC(v, layout);
         } else if (arg == "--size") {
-            ok = value(v) && ParseSize(v, width, height);
+            ok = TakeValue(argc, argv, i, v) && ParseSize(v, width, height);
         } else if (arg == "--head") {
-            ok = value(v) && ParseInt(v, 0, 1LL << 40, head);
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 0, 1LL << 40, head);
         } else if (arg == "--fps") {
-            ok = value(v) && ParseInt(v, 1, 1000, fps);
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000, fps);
         } else if (arg == "--port") {
-            ok = value(v) && ParseInt(v, 1, 65535, port);
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 65535, port);
         } else if (arg == "--loop") {
             loop = true;
         } else if (arg == "--help" || arg == "-h") {
