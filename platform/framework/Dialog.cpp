@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/base/ModalRun.h"
 #include "platform/framework/DataExchange.h"
 
 namespace {
@@ -77,6 +78,8 @@ int CDialog::DoModal()
         }
     }
     if (m_result == -1) {
+        // Whoever must close the main window ends this run first, as Cancel would.
+        const ModalRun run([this] { EndDialog(IDCANCEL); });
         if (g_driver) {
             m_window->show();
             g_driver(*this);

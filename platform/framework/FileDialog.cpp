@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "platform/base/ModalRun.h"
 #include "platform/framework/MessageBox.h"
 
 namespace {
@@ -52,6 +53,8 @@ int CFileDialog::DoModal()
             dialog.setDefaultSuffix(suffix);
         if (!m_fileName.isEmpty())
             dialog.selectFile(m_fileName);
+        // Whoever must close the main window ends this run first, as Cancel would.
+        const ModalRun run([&dialog] { dialog.reject(); });
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             picked = dialog.selectedFiles().constFirst();
     }

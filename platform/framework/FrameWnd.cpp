@@ -1,6 +1,7 @@
 // Frame windows over QMainWindow: menu bar, accelerators, bar areas, caption and command routing.
 #include "platform/framework/FrameWnd.h"
 
+#include "platform/base/ModalRun.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/ControlBar.h"
 #include "platform/framework/CreateContext.h"
@@ -320,6 +321,11 @@ void CFrameWnd::OnIdleUpdateCmdUI()
 
 BOOL CFrameWnd::ExecuteCommand(UINT nID)
 {
+    // While a dialog runs modally over the window, a command reaching the window anyway (an
+    // assistive tool can press menu items) must not pull the document or the window from under
+    // it. Exit alone goes on: it ends the modal run first.
+    if (ModalRun::Active() && nID != ID_APP_EXIT)
+        return FALSE;
     CCmdUI state(nID);
     state.DoUpdate(this, TRUE);
     if (!state.IsEnabled())
@@ -369,7 +375,8 @@ void CFrameWnd::OnNextPane(UINT nID)
 void CFrameWnd::OnDropFiles(const QStringList& files)
 {
     CWinApp* app = AfxGetApp();
-    if (!app)
+    // Opening replaces the document, which a modal run over the window may still be using.
+    if (!app || ModalRun::Active())
         return;
     if (QWidget* window = GetSafeHwnd())
         window->activateWindow();

@@ -47,7 +47,7 @@ public:
     // Runs the update handlers of every bar's items now (also done on an idle timer).
     void OnIdleUpdateCmdUI();
     // Carries out command nID as if chosen from a menu: only while its update handlers leave
-    // it enabled. Returns TRUE when it ran.
+    // it enabled, and while a modal run is in progress only Exit. Returns TRUE when it ran.
     BOOL ExecuteCommand(UINT nID);
     // The menu bar's menu.
     CMenu* GetMenu() { return &m_menuDefault; }

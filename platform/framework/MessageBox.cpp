@@ -1,6 +1,8 @@
 // Message boxes: on screen through QMessageBox, or to the handler a test installed.
 #include "platform/framework/MessageBox.h"
 
+#include "platform/base/ModalRun.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <utility>
@@ -22,6 +24,8 @@ int AfxMessageBox(const QString& text, unsigned type)
                 : icon == MB_ICONWARNING ? QMessageBox::Warning
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
+    // Whoever must close the main window ends the box first, as Cancel would.
+    const ModalRun run([&box] { box.done(QMessageBox::Cancel); });
     if ((type & 0xF) == MB_OKCANCEL) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;

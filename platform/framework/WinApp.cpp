@@ -1,6 +1,7 @@
 // The application object: start-up services, profile, recent files, New/Open and the event loop.
 #include "platform/framework/WinApp.h"
 
+#include "platform/base/ModalRun.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/CommandLineInfo.h"
 #include "platform/framework/Document.h"
@@ -30,13 +31,20 @@ CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](UINT nID) { OnOpenRecentFile(nID); });
     MapUpdateCommandUIRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST,
                             [this](CCmdUI* pCmdUI) { OnUpdateRecentFileMenu(pCmdUI); });
+    // An exit asked for during a modal run goes on once the command that ran it has returned.
+    ModalRun::SetEndedListener([this] {
+        if (m_bExitRequested)
+            PostExit();
+    });
 }
 
 CWinApp::~CWinApp()
 {
     CloseAllDocuments();
-    if (g_app == this)
+    if (g_app == this) {
+        ModalRun::SetEndedListener(nullptr);
         g_app = nullptr;
+    }
 }
 
 CWinApp* AfxGetApp() { return g_app; }
@@ -178,13 +186,29 @@ BOOL CWinApp::WriteProfileString(const QString& section, const QString& entry, c
 
 void CWinApp::OnAppExit()
 {
+    m_bExitRequested = true;
+    // A dialog, message box or property frame still open would lose its parent, and the command
+    // that runs it its document: it ends first, as its Cancel would.
+    ModalRun::CancelAll();
+    PostExit();
+}
+
+void CWinApp::PostExit()
+{
     // Runs after the command or close event that asked for it, which may belong to a widget
     // of the main window.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this] {
-            if (g_app != this)
+            if (g_app != this || !m_bExitRequested)
                 return;
+            if (ModalRun::Active()) {
+                // Posted while a run was ending, or a new one began: the ended listener posts
+                // the exit again once the last run is over.
+                ModalRun::CancelAll();
+                return;
+            }
+            m_bExitRequested = false;
             CloseAllDocuments();
             QCoreApplication::quit();
         },

@@ -54,7 +54,9 @@ public:
     BOOL WriteProfileInt(const QString& section, const QString& entry, int nValue);
     BOOL WriteProfileString(const QString& section, const QString& entry, const QString& lpszValue);
 
-    // Closes the main window and its document, then ends the event loop.
+    // Closes the main window and its document, then ends the event loop. A modal run in progress
+    // is ended first, as its Cancel would, and the teardown waits until the command that ran it
+    // has returned.
     void OnAppExit();
     // Frees the frame, its views and the document (before Qt goes away).
     void CloseAllDocuments();
@@ -67,11 +69,13 @@ public:
     int m_nCmdShow = 1;
 
 private:
+    void PostExit();
     void OnOpenRecentFile(UINT nID);
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     std::vector<std::unique_ptr<CSingleDocTemplate>> m_templates;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    bool m_bExitRequested = false;
 };
 
 // The application object, or null when none exists.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ModalRun.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/PropertyPageInterfaces.h"
 
@@ -58,10 +59,14 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
     if (owner)
         dialog.move(owner->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
 
-    if (g_hook)
-        g_hook(dialog);
-    else
-        dialog.exec();
+    {
+        // Whoever must close the owner ends this run first, as Close would.
+        const ModalRun run([&dialog] { dialog.reject(); });
+        if (g_hook)
+            g_hook(dialog);
+        else
+            dialog.exec();
+    }
 
     for (auto& page : made) {
         page->Deactivate();
