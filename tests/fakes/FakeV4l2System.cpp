@@ -130,20 +130,21 @@ std::vector<std::string> FakeV4l2System::ListNodes()
 
 std::unique_ptr<V4l2Device> FakeV4l2System::Open(const std::string& path, int* error)
 {
-    std::lock_guard guard(m_lock);
-    for (const auto& node : m_nodes) {
-        if (node.first != path)
-            continue;
-        if (const int failure = node.second->OpenError()) {
-            if (error)
-                *error = failure;
-            return nullptr;
-        }
-        return std::make_unique<FakeV4l2Handle>(node.second);
+    std::shared_ptr<FakeV4l2Device> device;
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& node : m_nodes)
+            if (node.first == path)
+                device = node.second;
     }
-    if (error)
-        *error = ENOENT;
-    return nullptr;
+    // Unlocked: an open the test holds back must not hold up the rest of the system.
+    const int failure = device ? device->OpenError() : ENOENT;
+    if (failure) {
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    return std::make_unique<FakeV4l2Handle>(device);
 }
 
 std::shared_ptr<FakeV4l2Device> FakeV4l2System::MakeCamera(const std::string& card)
