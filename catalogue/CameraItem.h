@@ -6,6 +6,7 @@
 #include "platform/media/graph/GraphInterfaces.h"
 
 #include <cstdint>
+#include <string>
 
 struct CameraItem {
     explicit CameraItem(CameraKind itemKind) : kind(itemKind) {}
@@ -20,4 +21,7 @@ struct CameraItem {
     // The frame size the entry asks of its source.
     std::int32_t width = 176;
     std::int32_t height = 144;
+    // A capture device's node as its moniker names it ("DevicePath"); with the caption it tells
+    // which device an entry stands for when devices come and go.
+    std::wstring devicePath;
 };

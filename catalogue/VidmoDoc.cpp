@@ -12,11 +12,13 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/com/Variant.h"
+#include "platform/media/devices/CaptureDeviceWatch.h"
 #include "platform/media/devices/DeviceInterfaces.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawVideoDlg.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -34,7 +36,42 @@ CameraItem* RecordOf(const CTreeCtrl& tree, HTREEITEM hItem)
 {
     return reinterpret_cast<CameraItem*>(tree.GetItemData(hItem));
 }
+
+// Reads a string property into text; empty when it cannot be read.
+HRESULT ReadText(IPropertyBag& bag, LPCOLESTR property, QString* text)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT hr = bag.Read(property, &value, nullptr);
+    *text = SUCCEEDED(hr) && value.vt == VT_BSTR && value.bstrVal ? QString::fromWCharArray(value.bstrVal) : QString();
+    VariantClear(&value);
+    return hr;
+}
+
+// The device's friendly name (the status of binding the bag and reading the name) and its node.
+HRESULT ReadDeviceNames(IMoniker& moniker, QString* name, std::wstring* path)
+{
+    ComPtr<IPropertyBag> bag;
+    HRESULT hr = moniker.BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.put_void());
+    if (SUCCEEDED(hr) && !bag)
+        hr = E_NOINTERFACE;
+    name->clear();
+    path->clear();
+    if (FAILED(hr))
+        return hr;
+    hr = ReadText(*bag, L"FriendlyName", name);
+    QString node;
+    if (SUCCEEDED(ReadText(*bag, L"DevicePath", &node)))
+        *path = node.toStdWString();
+    return hr;
+}
 } // namespace
+
+struct CVidmoDoc::FoundDevice {
+    QString name;
+    std::wstring path;
+    ComPtr<IMoniker> moniker;
+};
 
 CVidmoDoc::CVidmoDoc()
 {
@@ -71,6 +108,10 @@ BOOL CVidmoDoc::OnNewDocument()
     if (!view)
         return TRUE;
     CTreeCtrl& tree = view->GetTreeCtrl();
+    // Watching starts before the search, so that no device coming meanwhile is missed.
+    if (!m_deviceWatch)
+        m_deviceWatch = std::make_unique<CaptureDeviceWatch>(
+            [this](HRESULT status, ComPtr<IEnumMoniker> monikers) { OnDevicesChanged(status, std::move(monikers)); });
     // Every old record is released (one notification per item) before a new one is made.
     tree.DeleteItem(TVI_ROOT);
     for (std::int32_t kind = LocalCamerasRoot; kind <= BlackListRoot; ++kind) {
@@ -92,9 +133,9 @@ BOOL CVidmoDoc::OnNewDocument()
 }
 
 HTREEITEM CVidmoDoc::InsertCameraItem(CTreeCtrl& tree, const QString& caption, std::unique_ptr<CameraItem> record,
-                                      HTREEITEM hParent)
+                                      HTREEITEM hParent, HTREEITEM hInsertAfter)
 {
-    HTREEITEM item = tree.InsertItem(TVIF_TEXT, caption, 0, 0, 0, 0, 0, hParent, TVI_LAST);
+    HTREEITEM item = tree.InsertItem(TVIF_TEXT, caption, 0, 0, 0, 0, 0, hParent, hInsertAfter);
     if (!item)
         return nullptr;
     tree.SetItem(item, TVIF_PARAM, QString(), 0, 0, 0, 0, reinterpret_cast<LPARAM>(record.release()));
@@ -127,29 +168,87 @@ void CVidmoDoc::AddCaptureDevices(HTREEITEM hParent)
     ComPtr<IMoniker> moniker;
     ULONG fetched = 0;
     while (monikers->Next(1, moniker.put(), &fetched) == S_OK && moniker) {
-        VARIANT name;
-        VariantInit(&name);
-        ComPtr<IPropertyBag> bag;
-        HRESULT hr = moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.put_void());
-        if (SUCCEEDED(hr) && bag)
-            hr = bag->Read(L"FriendlyName", &name, nullptr);
-        else if (SUCCEEDED(hr))
-            hr = E_NOINTERFACE;
-        const QString friendlyName = SUCCEEDED(hr) && name.vt == VT_BSTR && name.bstrVal
-                                         ? QString::fromWCharArray(name.bstrVal)
-                                         : QString();
-        if (SUCCEEDED(hr) && !friendlyName.isEmpty()) {
-            ComPtr<IBaseFilter> filter;
-            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.put_void())) && filter) {
-                if (std::unique_ptr<CameraItem> record = MakeRecord(CaptureDevice)) {
-                    record->filter = std::move(filter);
-                    InsertCameraItem(tree, friendlyName, std::move(record), hParent);
-                }
-            }
+        FoundDevice device;
+        if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path)) && !device.name.isEmpty()) {
+            device.moniker = std::move(moniker);
+            if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
+                InsertCameraItem(tree, device.name, std::move(record), hParent);
         }
-        VariantClear(&name);
-        bag.reset();
         moniker.reset();
+    }
+}
+
+std::unique_ptr<CameraItem> CVidmoDoc::MakeDeviceRecord(const FoundDevice& device)
+{
+    ComPtr<IBaseFilter> filter;
+    if (FAILED(device.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.put_void())) || !filter)
+        return nullptr;
+    std::unique_ptr<CameraItem> record = MakeRecord(CaptureDevice);
+    if (record) {
+        record->filter = std::move(filter);
+        record->devicePath = device.path;
+    }
+    return record;
+}
+
+std::vector<CVidmoDoc::FoundDevice> CVidmoDoc::ReadDevices(IEnumMoniker* monikers)
+{
+    std::vector<FoundDevice> found;
+    if (!monikers)
+        return found;
+    ComPtr<IMoniker> moniker;
+    ULONG fetched = 0;
+    while (monikers->Next(1, moniker.put(), &fetched) == S_OK && moniker) {
+        FoundDevice device;
+        if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path)) && !device.name.isEmpty()) {
+            device.moniker = std::move(moniker);
+            found.push_back(std::move(device));
+        }
+        moniker.reset();
+    }
+    return found;
+}
+
+void CVidmoDoc::OnDevicesChanged(HRESULT status, ComPtr<IEnumMoniker> monikers)
+{
+    CManagerView* view = GetManagerView();
+    if (FAILED(status) || !view)
+        return;
+    CTreeCtrl& tree = view->GetTreeCtrl();
+    HTREEITEM local = tree.GetNextItem(nullptr, TVGN_ROOT);
+    const CameraItem* root = local ? RecordOf(tree, local) : nullptr;
+    if (!root || root->kind != LocalCamerasRoot)
+        return;
+    const std::vector<FoundDevice> found = ReadDevices(monikers.get());
+    const auto isDevice = [&](HTREEITEM item) {
+        const CameraItem* record = RecordOf(tree, item);
+        return record && record->kind == CaptureDevice;
+    };
+    const auto matches = [&](HTREEITEM item, const FoundDevice& device) {
+        return isDevice(item) && RecordOf(tree, item)->devicePath == device.path && tree.GetItemText(item) == device.name;
+    };
+
+    // Entries whose device went: deleting one shown ends its session first (DeleteCameraItem).
+    for (HTREEITEM item = tree.GetChildItem(local); item;) {
+        HTREEITEM next = tree.GetNextSiblingItem(item);
+        if (isDevice(item) &&
+            std::none_of(found.begin(), found.end(), [&](const FoundDevice& device) { return matches(item, device); }))
+            tree.DeleteItem(item);
+        item = next;
+    }
+    // New devices, each after the entry of the device before it (first when there is none).
+    HTREEITEM previous = TVI_FIRST;
+    for (const FoundDevice& device : found) {
+        HTREEITEM existing = nullptr;
+        for (HTREEITEM item = tree.GetChildItem(local); item && !existing; item = tree.GetNextSiblingItem(item))
+            if (matches(item, device))
+                existing = item;
+        if (!existing) {
+            if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
+                existing = InsertCameraItem(tree, device.name, std::move(record), local, previous);
+        }
+        if (existing)
+            previous = existing;
     }
 }
 

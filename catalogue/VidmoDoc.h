@@ -1,12 +1,19 @@
 // CVidmoDoc: the document; its content is the camera tree, which it fills on every New.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "catalogue/CameraItem.h"
+#include "platform/media/com/ComPtr.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/TreeCtrl.h"
 
+class CaptureDeviceWatch;
 class CCameraView;
 class CCmdUI;
+struct IEnumMoniker;
 class CManagerView;
 
 class CVidmoDoc : public CDocument {
@@ -16,8 +23,13 @@ public:
 
     // Clears the tree and fills it again: six bold roots, the capture devices and the
     // simulator under "Local Cameras", which is expanded. FALSE only when the framework's own
-    // new-document step fails.
+    // new-document step fails. The first fill also starts following the devices.
     BOOL OnNewDocument() override;
+    // A device search after the capture devices changed: entries of devices gone are deleted
+    // (the one shown is stopped first), devices new to the tree get entries in device order
+    // before "Camera Simulator"; every other entry, the selection and the session stay. A
+    // failed search changes nothing.
+    void OnDevicesChanged(HRESULT status, ComPtr<IEnumMoniker> monikers);
     // A camera manager file has no content: nothing is written or read.
     void Serialize(CArchive& ar) override;
 
@@ -45,7 +57,15 @@ public:
     void OnUpdateProperty(CCmdUI* pCmdUI);
 
 private:
+    // A device the search found: its name, its node and its moniker.
+    struct FoundDevice;
+    static std::vector<FoundDevice> ReadDevices(IEnumMoniker* monikers);
+    // A capture-device record for a found device, or null when it cannot be bound.
+    static std::unique_ptr<CameraItem> MakeDeviceRecord(const FoundDevice& device);
+
     // Inserts caption as the last child of hParent and attaches record; the tree then owns it.
     HTREEITEM InsertCameraItem(CTreeCtrl& tree, const QString& caption, std::unique_ptr<CameraItem> record,
-                               HTREEITEM hParent);
+                               HTREEITEM hParent, HTREEITEM hInsertAfter = TVI_LAST);
+
+    std::unique_ptr<CaptureDeviceWatch> m_deviceWatch;
 };

@@ -85,6 +85,19 @@ void FakeV4l2Device::SetOpenError(int error)
     m_openError = error;
 }
 
+void FakeV4l2Device::HoldOpens(bool held)
+{
+    std::lock_guard guard(m_lock);
+    m_holdOpens = held;
+    m_opensReleased.notify_all();
+}
+
+int FakeV4l2Device::WaitingOpens() const
+{
+    std::lock_guard guard(m_lock);
+    return m_waitingOpens;
+}
+
 void FakeV4l2Device::PushFrame(std::vector<std::uint8_t> bytes)
 {
     {
@@ -211,7 +224,10 @@ void FakeV4l2Device::WaitUntilServed() const
 
 int FakeV4l2Device::OpenError() const
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
+    ++m_waitingOpens;
+    m_opensReleased.wait(guard, [&] { return !m_holdOpens; });
+    --m_waitingOpens;
     return m_openError;
 }
 

@@ -54,6 +54,10 @@ public:
     void SetExtendedControlQueries(bool supported);
     // Open fails with this errno (0: open works).
     void SetOpenError(int error);
+    // While held, an open waits (as one of a device that is slow to wake up does) until released.
+    void HoldOpens(bool held);
+    // Opens waiting now.
+    int WaitingOpens() const;
 
     // Frames and faults, served one per dequeue in the order given.
     void PushFrame(std::vector<std::uint8_t> bytes);
@@ -82,6 +86,7 @@ public:
     void WaitUntilServed() const;
 
     // Used by the open handle.
+    // Waits while opens are held, then gives the errno an open fails with (0: it works).
     int OpenError() const;
     void HandleOpened();
     void HandleClosed();
@@ -118,6 +123,9 @@ private:
     std::vector<FakeControl> m_controls;
     bool m_extendedQueries = true;
     int m_openError = 0;
+    bool m_holdOpens = false;
+    mutable int m_waitingOpens = 0;
+    mutable std::condition_variable m_opensReleased;
     std::deque<Event> m_events;
     bool m_live = false;
     std::chrono::steady_clock::time_point m_nextLiveFrame{};

@@ -1,7 +1,45 @@
 // The fake node list and a ready-made camera.
 #include "tests/fakes/FakeV4l2System.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "tests/fakes/FakeV4l2Handle.h"
+
+namespace {
+// "/dev/video10" after "/dev/video9", as the machine's own list has them.
+bool NodeBefore(const std::string& a, const std::string& b)
+{
+    const auto split = [](const std::string& path) {
+        std::size_t digits = path.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(path[digits - 1])))
+            --digits;
+        const std::string number = path.substr(digits);
+        return std::pair{path.substr(0, digits), number.empty() ? -1L : std::stol(number)};
+    };
+    return split(a) < split(b);
+}
+} // namespace
+
+// A watch hears of nodes added and removed, on the thread that adds or removes them.
+class FakeV4l2System::Watch final : public NodeWatch {
+public:
+    Watch(FakeV4l2System& system, std::function<void()> changed) : m_system(system), m_changed(std::move(changed))
+    {
+        std::lock_guard guard(m_system.m_lock);
+        m_system.m_watches.push_back(this);
+    }
+    ~Watch() override
+    {
+        std::lock_guard guard(m_system.m_lock);
+        std::erase(m_system.m_watches, this);
+    }
+    void Changed() { m_changed(); }
+
+private:
+    FakeV4l2System& m_system;
+    std::function<void()> m_changed;
+};
 
 FakeV4l2System::FakeV4l2System() : m_override(*this) {}
 
@@ -9,8 +47,53 @@ FakeV4l2System::~FakeV4l2System() = default;
 
 FakeV4l2Device& FakeV4l2System::Add(const std::string& path, std::shared_ptr<FakeV4l2Device> device)
 {
-    m_nodes.emplace_back(path, std::move(device));
-    return *m_nodes.back().second;
+    FakeV4l2Device* added = device.get();
+    {
+        std::lock_guard guard(m_lock);
+        const auto at = std::find_if(m_nodes.begin(), m_nodes.end(),
+                                     [&](const auto& node) { return NodeBefore(path, node.first); });
+        m_nodes.emplace(at, path, std::move(device));
+    }
+    NotifyWatches();
+    return *added;
+}
+
+void FakeV4l2System::Remove(const std::string& path)
+{
+    std::shared_ptr<FakeV4l2Device> gone;
+    {
+        std::lock_guard guard(m_lock);
+        const auto at = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const auto& node) { return node.first == path; });
+        if (at == m_nodes.end())
+            return;
+        gone = at->second;
+        m_nodes.erase(at);
+    }
+    gone->Unplug();
+    NotifyWatches();
+}
+
+int FakeV4l2System::Watches() const
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(m_watches.size());
+}
+
+void FakeV4l2System::NotifyWatches()
+{
+    // Watches end only on the thread that notifies, so the list can be walked unlocked.
+    std::vector<Watch*> watches;
+    {
+        std::lock_guard guard(m_lock);
+        watches = m_watches;
+    }
+    for (Watch* watch : watches)
+        watch->Changed();
+}
+
+std::unique_ptr<NodeWatch> FakeV4l2System::WatchNodes(std::function<void()> changed)
+{
+    return std::make_unique<Watch>(*this, std::move(changed));
 }
 
 FakeV4l2Device& FakeV4l2System::Add(const std::string& path, const std::string& card, std::uint32_t caps)
@@ -20,6 +103,7 @@ FakeV4l2Device& FakeV4l2System::Add(const std::string& path, const std::string& 
 
 int FakeV4l2System::OpenHandles() const
 {
+    std::lock_guard guard(m_lock);
     int total = 0;
     for (const auto& node : m_nodes)
         total += node.second->OpenHandles();
@@ -28,6 +112,7 @@ int FakeV4l2System::OpenHandles() const
 
 int FakeV4l2System::LiveMappings() const
 {
+    std::lock_guard guard(m_lock);
     int total = 0;
     for (const auto& node : m_nodes)
         total += node.second->LiveMappings();
@@ -36,6 +121,7 @@ int FakeV4l2System::LiveMappings() const
 
 std::vector<std::string> FakeV4l2System::ListNodes()
 {
+    std::lock_guard guard(m_lock);
     std::vector<std::string> paths;
     for (const auto& node : m_nodes)
         paths.push_back(node.first);
@@ -44,19 +130,21 @@ std::vector<std::string> FakeV4l2System::ListNodes()
 
 std::unique_ptr<V4l2Device> FakeV4l2System::Open(const std::string& path, int* error)
 {
-    for (const auto& node : m_nodes) {
-        if (node.first != path)
-            continue;
-        if (const int failure = node.second->OpenError()) {
-            if (error)
-                *error = failure;
-            return nullptr;
-        }
-        return std::make_unique<FakeV4l2Handle>(node.second);
+    std::shared_ptr<FakeV4l2Device> device;
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& node : m_nodes)
+            if (node.first == path)
+                device = node.second;
     }
-    if (error)
-        *error = ENOENT;
-    return nullptr;
+    // Unlocked: an open the test holds back must not hold up the rest of the system.
+    const int failure = device ? device->OpenError() : ENOENT;
+    if (failure) {
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    return std::make_unique<FakeV4l2Handle>(device);
 }
 
 std::shared_ptr<FakeV4l2Device> FakeV4l2System::MakeCamera(const std::string& card)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "platform/media/devices/DeviceControls.h"
 #include "platform/media/devices/DeviceNodes.h"
@@ -18,18 +19,26 @@ struct V4l2CaptureFilterLock {
     CCritSec m_csFilter;
 };
 
+// The filter keeps its device's identity (path, card, bus) for its whole life but holds the node
+// open only while it is in a graph or its controls are in use: a node held open keeps some
+// drivers powered and stops a driver from being unloaded.
 class V4l2CaptureFilter final : private V4l2CaptureFilterLock,
                                 public CBaseFilter,
-                                public ISpecifyPropertyPages,
-                                public IDeviceControls {
+                                public ISpecifyPropertyPages {
 public:
-    // Opens the node and reads its formats; hands out the new filter (count 1) in *filter.
-    // The open's errno as a failure when the node cannot be opened.
+    // Hands out a new filter (count 1) for the node in *filter; opens nothing.
     static HRESULT Create(const DeviceNode& node, ComPtr<V4l2CaptureFilter>* filter);
 
+    // IDeviceControls comes as an object of its own that holds the node open until its last
+    // reference goes (the property page keeps it while it is shown); the open's errno as a
+    // failure when the node cannot be opened.
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return CBaseFilter::AddRef(); }
     ULONG Release() override { return CBaseFilter::Release(); }
+
+    // Joining a graph opens the node and gives the pin its formats (the open's errno as a
+    // failure); leaving it lets the node go.
+    HRESULT JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override;
@@ -37,16 +46,22 @@ public:
     // One page, CLSID_V4l2ControlPage, in a CoTaskMemAlloc'd array the caller frees.
     HRESULT GetPages(CAUUID* pages) override;
 
-    HRESULT GetControls(std::vector<DeviceControlClass>* classes) override;
-    HRESULT SetControl(std::uint32_t id, std::int64_t value) override;
-
     const DeviceNode& Node() const { return m_node; }
+    bool DeviceOpen() const;
+
+    // Counted use of the open node: the first opens it, the last closes it.
+    HRESULT OpenDevice();
+    void CloseDevice();
+    // The open node; only valid between OpenDevice and CloseDevice.
+    V4l2Device& Device() { return *m_device; }
 
 private:
-    V4l2CaptureFilter(DeviceNode node, std::unique_ptr<V4l2Device> device);
+    explicit V4l2CaptureFilter(DeviceNode node);
     ~V4l2CaptureFilter() override;
 
     DeviceNode m_node;
+    mutable std::mutex m_deviceLock;
+    int m_deviceUsers = 0;
     std::unique_ptr<V4l2Device> m_device;
     std::unique_ptr<V4l2CapturePin> m_pin;
 };

@@ -72,13 +72,30 @@ std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* s
 }
 } // namespace
 
-V4l2CapturePin::V4l2CapturePin(CBaseFilter* filter, CCritSec* lock, V4l2Device& device, std::vector<V4l2Format> formats)
-    : CBaseOutputPin(L"V4L2 Capture Pin", filter, lock, nullptr, L"Capture"), m_device(device),
-      m_formats(std::move(formats))
+V4l2CapturePin::V4l2CapturePin(CBaseFilter* filter, CCritSec* lock)
+    : CBaseOutputPin(L"V4L2 Capture Pin", filter, lock, nullptr, L"Capture")
 {
 }
 
 V4l2CapturePin::~V4l2CapturePin() { StopDevice(); }
+
+void V4l2CapturePin::Attach(V4l2Device& device, std::vector<V4l2Format> formats)
+{
+    CAutoLock lock(m_pLock);
+    m_device = &device;
+    m_formats = std::move(formats);
+}
+
+void V4l2CapturePin::Detach()
+{
+    StopDevice();
+    CAutoLock lock(m_pLock);
+    m_device = nullptr;
+    m_formats.clear();
+    m_chosen.reset();
+    m_chosenType.Clear();
+    m_connected = 0;
+}
 
 HRESULT V4l2CapturePin::QueryInterface(REFIID iid, void** object)
 {
@@ -134,7 +151,7 @@ HRESULT V4l2CapturePin::GetMediaType(int position, MediaType* type)
 HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
 {
     const auto index = FindFormat(m_mt.get());
-    if (!index)
+    if (!index || !m_device)
         return VFW_E_TYPE_NOT_ACCEPTED;
     const V4l2Format& format = m_formats[*index];
     v4l2_format set{};
@@ -143,7 +160,7 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
     set.fmt.pix.width = format.width;
     set.fmt.pix.height = format.height;
     set.fmt.pix.field = V4L2_FIELD_NONE;
-    if (IoctlRetrying(m_device, VIDIOC_S_FMT, &set) != 0)
+    if (IoctlRetrying(*m_device, VIDIOC_S_FMT, &set) != 0)
         return HresultFromErrno(errno);
     if (set.fmt.pix.pixelformat != format.layout.pixelFormat || set.fmt.pix.width != format.width ||
         set.fmt.pix.height != format.height)
@@ -156,7 +173,7 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         parm.parm.capture.timeperframe = {static_cast<std::uint32_t>(std::min<REFERENCE_TIME>(vih->AvgTimePerFrame, UINT32_MAX)),
                                           10'000'000u};
-        IoctlRetrying(m_device, VIDIOC_S_PARM, &parm); // drivers without frame rates keep theirs
+        IoctlRetrying(*m_device, VIDIOC_S_PARM, &parm); // drivers without frame rates keep theirs
     }
     return CBaseOutputPin::CompleteConnect(receivePin);
 }
@@ -211,6 +228,8 @@ HRESULT V4l2CapturePin::Inactive()
 
 HRESULT V4l2CapturePin::StartDevice()
 {
+    if (!m_device)
+        return VFW_E_NOT_CONNECTED;
     m_stop = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!m_stop.valid())
         return HresultFromErrno(errno);
@@ -218,7 +237,7 @@ HRESULT V4l2CapturePin::StartDevice()
     v4l2_format set{};
     set.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     set.fmt.pix = m_pix;
-    if (IoctlRetrying(m_device, VIDIOC_S_FMT, &set) != 0)
+    if (IoctlRetrying(*m_device, VIDIOC_S_FMT, &set) != 0)
         return HresultFromErrno(errno);
     if (set.fmt.pix.pixelformat != m_pix.pixelformat || set.fmt.pix.width != m_pix.width ||
         set.fmt.pix.height != m_pix.height)
@@ -228,7 +247,7 @@ HRESULT V4l2CapturePin::StartDevice()
     request.count = kDeviceBuffers;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (IoctlRetrying(m_device, VIDIOC_REQBUFS, &request) != 0)
+    if (IoctlRetrying(*m_device, VIDIOC_REQBUFS, &request) != 0)
         return HresultFromErrno(errno);
     m_started = true; // from here StopDevice releases the device's buffers
     if (request.count == 0)
@@ -239,17 +258,17 @@ HRESULT V4l2CapturePin::StartDevice()
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        if (IoctlRetrying(m_device, VIDIOC_QUERYBUF, &buffer) != 0)
+        if (IoctlRetrying(*m_device, VIDIOC_QUERYBUF, &buffer) != 0)
             return HresultFromErrno(errno);
-        void* address = m_device.Mmap(buffer.length, buffer.m.offset);
+        void* address = m_device->Mmap(buffer.length, buffer.m.offset);
         if (!address)
             return HresultFromErrno(errno ? errno : ENOMEM);
-        m_buffers.emplace_back(m_device, address, buffer.length);
-        if (IoctlRetrying(m_device, VIDIOC_QBUF, &buffer) != 0)
+        m_buffers.emplace_back(*m_device, address, buffer.length);
+        if (IoctlRetrying(*m_device, VIDIOC_QBUF, &buffer) != 0)
             return HresultFromErrno(errno);
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (IoctlRetrying(m_device, VIDIOC_STREAMON, &type) != 0)
+    if (IoctlRetrying(*m_device, VIDIOC_STREAMON, &type) != 0)
         return HresultFromErrno(errno);
     m_queued = static_cast<int>(m_buffers.size());
     m_timeOffset.reset();
@@ -267,12 +286,12 @@ void V4l2CapturePin::StopDevice()
     }
     if (m_started) {
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        IoctlRetrying(m_device, VIDIOC_STREAMOFF, &type);
+        IoctlRetrying(*m_device, VIDIOC_STREAMOFF, &type);
         m_buffers.clear();
         v4l2_requestbuffers none{};
         none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         none.memory = V4L2_MEMORY_MMAP;
-        IoctlRetrying(m_device, VIDIOC_REQBUFS, &none); // fails harmlessly on a vanished device
+        IoctlRetrying(*m_device, VIDIOC_REQBUFS, &none); // fails harmlessly on a vanished device
         m_started = false;
     }
     m_buffers.clear();
@@ -285,7 +304,7 @@ bool V4l2CapturePin::Requeue(std::uint32_t index)
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
     buffer.index = index;
-    if (IoctlRetrying(m_device, VIDIOC_QBUF, &buffer) == 0)
+    if (IoctlRetrying(*m_device, VIDIOC_QBUF, &buffer) == 0)
         return true;
     const int error = errno;
     // The stream goes on with the buffers still queued; it ends when the device is gone or
@@ -351,7 +370,7 @@ void V4l2CapturePin::Stream()
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     int errorsInARow = 0;
     for (;;) {
-        const PollResult waited = m_device.Poll(m_stop.get(), kPollTimeoutMs);
+        const PollResult waited = m_device->Poll(m_stop.get(), kPollTimeoutMs);
         if (waited == PollResult::Stopped)
             break;
         if (waited == PollResult::TimedOut)
@@ -363,7 +382,7 @@ void V4l2CapturePin::Stream()
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
-        if (IoctlRetrying(m_device, VIDIOC_DQBUF, &buffer) != 0) {
+        if (IoctlRetrying(*m_device, VIDIOC_DQBUF, &buffer) != 0) {
             // An error condition with nothing to dequeue counts as a failed dequeue too, so a
             // broken stream cannot spin here.
             const int error = errno == EAGAIN && waited == PollResult::Error ? EIO : errno;

@@ -16,9 +16,16 @@
 
 class V4l2CapturePin final : public CBaseOutputPin, public IAMStreamConfig {
 public:
-    // device: the filter's open node, which outlives the pin.
-    V4l2CapturePin(CBaseFilter* filter, CCritSec* lock, V4l2Device& device, std::vector<V4l2Format> formats);
+    // The pin has no device and offers nothing until Attach gives it the filter's open node.
+    V4l2CapturePin(CBaseFilter* filter, CCritSec* lock);
     ~V4l2CapturePin() override;
+
+    // Called while the filter is stopped and unconnected: the open node (borrowed until Detach)
+    // and the formats it offers.
+    void Attach(V4l2Device& device, std::vector<V4l2Format> formats);
+    // Stops any streaming and lets go of the node; the pin offers nothing again and forgets
+    // SetFormat's choice.
+    void Detach();
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return CBasePin::AddRef(); }
@@ -55,7 +62,7 @@ private:
     bool Requeue(std::uint32_t index);
     void EndWithError(int error);
 
-    V4l2Device& m_device;
+    V4l2Device* m_device = nullptr;
     std::vector<V4l2Format> m_formats;
     std::optional<std::size_t> m_chosen;   // SetFormat's choice
     MediaType m_chosenType;                // with the frame time SetFormat asked for

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "platform/media/devices/DevNodeWatch.h"
 #include "platform/media/devices/LibV4l2Device.h"
 
 namespace {
@@ -38,6 +39,11 @@ public:
     std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override
     {
         return LibV4l2Device::Open(path, error);
+    }
+
+    std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) override
+    {
+        return DevNodeWatch::Start("/dev", "video", std::move(changed));
     }
 };
 

@@ -1,11 +1,18 @@
 // The machine's V4L2 device nodes: listing and opening them, with a seam for tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/media/devices/V4l2Device.h"
+
+// A watch on the device nodes; destroying it ends the watch and waits for a call under way.
+class NodeWatch {
+public:
+    virtual ~NodeWatch() = default;
+};
 
 class V4l2System {
 public:
@@ -14,6 +21,9 @@ public:
     virtual std::vector<std::string> ListNodes() = 0;
     // Opens a node for reading and writing; null with *error set to the errno on failure.
     virtual std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) = 0;
+    // Calls changed, from any thread, whenever a node may have appeared, gone or become
+    // openable; null when the nodes cannot be watched.
+    virtual std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) = 0;
 };
 
 namespace v4l2_system {

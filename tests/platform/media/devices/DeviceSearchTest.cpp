@@ -7,6 +7,8 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/DeviceClasses.h"
 #include "platform/media/devices/DeviceInterfaces.h"
+#include "platform/media/devices/V4l2CaptureFilter.h"
+#include "platform/media/graph/GraphClasses.h"
 #include "tests/fakes/FakeV4l2System.h"
 
 namespace {
@@ -82,7 +84,7 @@ TEST(DeviceSearch, OnlyVideoCaptureNodesAreListedInDeviceOrderWithTheirCardNames
     EXPECT_EQ(fetched, 0u);
 }
 
-TEST(DeviceSearch, BindingGivesAFilterThatOwnsTheNodeUntilReleased)
+TEST(DeviceSearch, ABoundFilterHoldsTheNodeOpenOnlyWhileInAGraph)
 {
     FakeV4l2System system;
     FakeV4l2Device& camera = system.Add("/dev/video0", FakeV4l2System::MakeCamera("Camera A"));
@@ -90,21 +92,41 @@ TEST(DeviceSearch, BindingGivesAFilterThatOwnsTheNodeUntilReleased)
     ComPtr<IEnumMoniker> monikers = Search(&status);
     auto all = All(monikers.get());
     ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(camera.OpenHandles(), 0) << "the search left a node open";
 
     ComPtr<IBaseFilter> filter;
     ASSERT_EQ(all[0]->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.put_void()), S_OK);
-    EXPECT_EQ(camera.OpenHandles(), 1);
     ComPtr<IBaseFilter> second;
     ASSERT_EQ(all[0]->BindToObject(nullptr, nullptr, IID_IBaseFilter, second.put_void()), S_OK);
     EXPECT_NE(filter.get(), second.get());
-    filter = nullptr;
-    second = nullptr;
+    EXPECT_EQ(camera.OpenHandles(), 0);
+    auto* capture = static_cast<V4l2CaptureFilter*>(filter.get());
+    EXPECT_EQ(capture->Node().path, "/dev/video0");
+    EXPECT_EQ(capture->Node().card, "Camera A");
+
+    // The graph's membership opens it; leaving lets it go.
+    RegisterGraphClasses();
+    ComPtr<IGraphBuilder> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+              S_OK);
+    ASSERT_EQ(graph->AddFilter(filter.get(), L"Video Capture"), S_OK);
+    EXPECT_EQ(camera.OpenHandles(), 1);
+    IPin* pin = capture->GetPin(0);
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(pin->EnumMediaTypes(types.put()), S_OK);
+    AM_MEDIA_TYPE* type = nullptr;
+    ASSERT_EQ(types->Next(1, &type, nullptr), S_OK) << "the pin offers no format while in a graph";
+    DeleteMediaType(type);
+    ASSERT_EQ(graph->RemoveFilter(filter.get()), S_OK);
     EXPECT_EQ(camera.OpenHandles(), 0);
 
-    // A device that vanished after the search cannot be bound.
+    // A device that vanished after the search binds, but cannot join a graph.
     camera.SetOpenError(ENOENT);
-    EXPECT_EQ(all[0]->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.put_void()), HresultFromErrno(ENOENT));
-    EXPECT_FALSE(filter);
+    EXPECT_EQ(graph->AddFilter(second.get(), L"Video Capture"), HresultFromErrno(ENOENT));
+    filter = nullptr;
+    second = nullptr;
+    graph = nullptr;
+    EXPECT_EQ(camera.OpenHandles(), 0);
 }
 
 TEST(DeviceSearch, OtherCategoriesHoldNoDevice)

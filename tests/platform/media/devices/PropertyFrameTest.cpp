@@ -102,9 +102,11 @@ TEST_F(PropertyFrame, BuildsOneTabPerControlClassWithTheRightEditors)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(PropertyFrame, ChangesReachTheDevice)
+TEST_F(PropertyFrame, ChangesReachTheDeviceWhichIsOpenOnlyWhileThePagesShow)
 {
+    EXPECT_EQ(camera->OpenHandles(), 0);
     EXPECT_EQ(Show([&](QDialog& dialog) {
+                  EXPECT_EQ(camera->OpenHandles(), 1);
                   if (auto* spin = Named<QSpinBox>(dialog, "Brightness")) {
                       spin->setValue(200);
                       EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 200);
@@ -126,13 +128,14 @@ TEST_F(PropertyFrame, ChangesReachTheDevice)
               }),
               S_OK);
     EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 200);
+    EXPECT_EQ(camera->OpenHandles(), 0) << "the pages did not let the node go";
 }
 
 TEST_F(PropertyFrame, DriversWithOnlyTheOldControlQueryShowTheSameControls)
 {
     camera->SetExtendedControlQueries(false);
     std::vector<DeviceControlClass> classes;
-    ASSERT_EQ(filter->GetControls(&classes), S_OK);
+    ASSERT_EQ(QueryAs<IDeviceControls>(static_cast<IBaseFilter*>(filter.get()))->GetControls(&classes), S_OK);
     ASSERT_EQ(classes.size(), 2u);
     EXPECT_EQ(classes[0].name, "User Controls");
     ASSERT_EQ(classes[0].controls.size(), 4u);

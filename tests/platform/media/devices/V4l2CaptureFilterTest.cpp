@@ -136,6 +136,8 @@ TEST(CaptureFormats, StepwiseSizesAreSampledAndLayoutsMapToTheirSubtypes)
     system.Add("/dev/video0", camera);
     ComPtr<V4l2CaptureFilter> filter;
     ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Stepwise", ""}, &filter), S_OK);
+    ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
+    ASSERT_EQ(filter->JoinFilterGraph(graph.get(), L"Video Capture"), S_OK); // the formats are read on joining
 
     std::vector<Offered> expected;
     for (auto [w, h] : {std::pair{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 360}, {640, 480}, {800, 600},
@@ -145,6 +147,7 @@ TEST(CaptureFormats, StepwiseSizesAreSampledAndLayoutsMapToTheirSubtypes)
     expected.push_back({MEDIASUBTYPE_YV12, 320, 240, 12, 333333});
     expected.push_back({MEDIASUBTYPE_RGB24, 320, 240, 24, 333333});
     EXPECT_EQ(OfferedTypes(filter->GetPin(0)), expected);
+    filter->JoinFilterGraph(nullptr, nullptr);
 }
 
 TEST_F(CaptureFilter, SetFormatChoosesTheTypeOfTheNextConnection)

@@ -1,0 +1,265 @@
+// The camera tree following capture devices as they come and go, over a fake node list: entries
+// in device order, the shown entry stopped as View Camera stops it, selection and session kept.
+#include "catalogue/CameraItem.h"
+#include "catalogue/ManagerView.h"
+#include "catalogue/VidmoDoc.h"
+#include "liveview/CameraView.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/framework/FrameWnd.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/framework/ProfileStore.h"
+#include "platform/framework/Resources.h"
+#include "platform/framework/RuntimeClass.h"
+#include "platform/framework/SingleDocTemplate.h"
+#include "platform/framework/SplitterWnd.h"
+#include "platform/framework/WinApp.h"
+#include "platform/media/com/ClassRegistry.h"
+#include "platform/media/devices/DeviceClasses.h"
+#include "platform/media/render/RendererInterfaces.h"
+#include "tests/fakes/FakeV4l2System.h"
+#include "tests/fakes/StandInGrabber.h"
+#include "tests/fakes/StandInGraph.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+namespace {
+constexpr UINT kFrameResource = 128;
+
+class HotplugFrame : public CFrameWnd {
+public:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
+    {
+        return m_wndSplitter.CreateStatic(this, 1, 2) &&
+               m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CManagerView), SIZE{200, 100}, pContext) &&
+               m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CCameraView), SIZE{100, 100}, pContext);
+    }
+    ~HotplugFrame() override { DestroyWindow(); }
+    CSplitterWnd m_wndSplitter;
+};
+
+ClassFactory Failing()
+{
+    return [](REFIID, void** object) {
+        *object = nullptr;
+        return REGDB_E_CLASSNOTREG;
+    };
+}
+
+// Runs the event loop until done() holds or timeout ms pass; done()'s last answer.
+bool PumpUntil(const std::function<bool()>& done, int timeout = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card)
+{
+    auto camera = std::make_shared<FakeV4l2Device>(card);
+    camera->AddFormat({V4L2_PIX_FMT_YUYV, {{176, 144}}, std::nullopt, {{1, 30}}});
+    return camera;
+}
+
+class DeviceHotplugTest : public ::testing::Test {
+protected:
+    DeviceHotplugTest()
+        : m_graphClass(CLSID_FilterGraph,
+                       [this](REFIID iid, void** object) {
+                           m_graphs.push_back(MakeCom<StandInGraph>());
+                           return m_graphs.back()->QueryInterface(iid, object);
+                       }),
+          m_grabberClass(CLSID_SampleGrabber,
+                         [](REFIID iid, void** object) { return MakeCom<StandInGrabber>()->QueryInterface(iid, object); }),
+          m_evr(CLSID_EnhancedVideoRenderer, Failing()), m_vmr9(CLSID_VideoMixingRenderer9, Failing()),
+          m_vmr7(CLSID_VideoMixingRenderer, Failing()), m_debug([this](const std::string& line) {
+              std::lock_guard guard(m_debugLock);
+              m_debugLines << QString::fromStdString(line);
+          }),
+          m_boxes([this](const QString&, const QString& text, unsigned) {
+              m_messages << text;
+              return IDOK;
+          })
+    {
+    }
+
+    void SetUp() override
+    {
+        RegisterDeviceClasses();
+        profile_store::SetLocation(QStringLiteral("Quarnel"), QStringLiteral("VidmoHotplugTest"));
+        ResourceSet set;
+        set.strings[kFrameResource] = QStringLiteral("Quarnel Camera Manager\n\nVidmo\n\n\n\n");
+        set.strings[64000] = QStringLiteral("Local Cameras");
+        Resources::Install(std::move(set));
+        m_system.Add("/dev/video0", MakeCamera("Camera A"));
+        m_system.Add("/dev/video2", MakeCamera("Camera C"));
+        m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kFrameResource, RUNTIME_CLASS(CVidmoDoc),
+                                                                  RUNTIME_CLASS(HotplugFrame), RUNTIME_CLASS(CManagerView)));
+        ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
+        ASSERT_EQ(m_system.Watches(), 1) << "the tree does not watch the device nodes";
+    }
+    void TearDown() override
+    {
+        m_app.CloseAllDocuments();
+        Resources::Clear();
+        EXPECT_EQ(m_system.Watches(), 0) << "the watch outlived the document";
+        m_graphs.clear(); // the graphs the test kept hold their filters
+        EXPECT_EQ(m_system.OpenHandles(), 0);
+    }
+
+    CVidmoDoc& Doc() { return *static_cast<CVidmoDoc*>(m_app.GetDocTemplate()->GetDocument()); }
+    CTreeCtrl& Tree() { return Doc().GetManagerView()->GetTreeCtrl(); }
+    CCameraView& View() { return *Doc().GetCameraView(); }
+    HTREEITEM Local() { return Tree().GetRootItem(); }
+    CameraItem& Record(HTREEITEM item) { return *reinterpret_cast<CameraItem*>(Tree().GetItemData(item)); }
+
+    QStringList Entries()
+    {
+        QStringList captions;
+        for (HTREEITEM item = Tree().GetChildItem(Local()); item; item = Tree().GetNextSiblingItem(item))
+            captions << Tree().GetItemText(item);
+        return captions;
+    }
+    HTREEITEM Find(const QString& caption)
+    {
+        for (HTREEITEM item = Tree().GetChildItem(Local()); item; item = Tree().GetNextSiblingItem(item))
+            if (Tree().GetItemText(item) == caption)
+                return item;
+        return nullptr;
+    }
+    // Waits until the tree shows expected under "Local Cameras".
+    ::testing::AssertionResult TreeBecomes(const QStringList& expected)
+    {
+        if (PumpUntil([&] { return Entries() == expected; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the tree shows " << Entries().join(", ").toStdString() << " instead of "
+                                             << expected.join(", ").toStdString();
+    }
+    QStringList TakeDebugLines()
+    {
+        std::lock_guard guard(m_debugLock);
+        return std::exchange(m_debugLines, {});
+    }
+    // What the current graph was asked since its Run.
+    std::vector<std::string> CallsAfterRun(const StandInGraph& graph)
+    {
+        const auto run = std::find(graph.calls.begin(), graph.calls.end(), "Run");
+        return run == graph.calls.end() ? std::vector<std::string>{} : std::vector<std::string>(run + 1, graph.calls.end());
+    }
+
+    FakeV4l2System m_system;
+    std::vector<ComPtr<StandInGraph>> m_graphs;
+    class_registry::ScopedOverride m_graphClass;
+    class_registry::ScopedOverride m_grabberClass;
+    class_registry::ScopedOverride m_evr;
+    class_registry::ScopedOverride m_vmr9;
+    class_registry::ScopedOverride m_vmr7;
+    std::mutex m_debugLock;
+    QStringList m_debugLines;
+    debug_output::ScopedCapture m_debug;
+    message_box::ScopedHandler m_boxes;
+    QStringList m_messages;
+    CWinApp m_app{QStringLiteral("Vidmo")};
+};
+
+TEST_F(DeviceHotplugTest, EntriesFollowTheDevicesInDeviceOrderAndTheShownOneStopsAsViewCameraStopsIt)
+{
+    ASSERT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
+
+    // What a View Camera stop does, to compare the unplugging of the shown entry with.
+    HTREEITEM a = Find("Camera A");
+    View().ViewCamera(Record(a));
+    ASSERT_EQ(View().CurrentItem(), &Record(a));
+    TakeDebugLines();
+    View().ViewCamera(Record(a));
+    const QStringList stopLines = TakeDebugLines();
+    const std::vector<std::string> stopCalls = CallsAfterRun(*m_graphs.back());
+    ASSERT_FALSE(stopCalls.empty());
+
+    // A new device goes between the two by its number; a metadata node and one that cannot be
+    // opened stay out.
+    View().ViewCamera(Record(a));
+    HTREEITEM c = Find("Camera C");
+    Tree().SelectItem(c);
+    m_system.Add("/dev/video1", MakeCamera("Camera B"));
+    m_system.Add("/dev/video3", "Camera C", V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING);
+    m_system.Add("/dev/video4", "Locked").SetOpenError(EACCES);
+    EXPECT_TRUE(TreeBecomes({"Camera A", "Camera B", "Camera C", "Camera Simulator"}));
+    EXPECT_EQ(Record(Find("Camera B")).devicePath, L"/dev/video1");
+    EXPECT_EQ(Record(Find("Camera B")).width, 176);
+    EXPECT_TRUE(Record(Find("Camera B")).filter) << "the new entry was not made as a search at New makes it";
+
+    // Another device goes: the session and the selection stay.
+    m_system.Remove("/dev/video1");
+    EXPECT_TRUE(TreeBecomes({"Camera A", "Camera C", "Camera Simulator"}));
+    EXPECT_EQ(Find("Camera A"), a);
+    EXPECT_EQ(View().CurrentItem(), &Record(a));
+    EXPECT_EQ(Record(a).active, 1);
+    EXPECT_EQ(Tree().GetSelectedItem(), c);
+
+    // The shown device goes: its session ends first, as View Camera's stop ends it.
+    TakeDebugLines();
+    const StandInGraph* shownGraph = m_graphs.back().get();
+    m_system.Remove("/dev/video0");
+    EXPECT_TRUE(TreeBecomes({"Camera C", "Camera Simulator"}));
+    EXPECT_EQ(View().CurrentItem(), nullptr);
+    EXPECT_FALSE(View().HasGraph());
+    EXPECT_EQ(CallsAfterRun(*shownGraph), stopCalls);
+    EXPECT_EQ(TakeDebugLines(), stopLines);
+    EXPECT_EQ(Tree().GetSelectedItem(), c);
+
+    // Back again: a new entry in its old place, not shown.
+    m_system.Add("/dev/video0", MakeCamera("Camera A"));
+    EXPECT_TRUE(TreeBecomes({"Camera A", "Camera C", "Camera Simulator"}));
+    EXPECT_EQ(Record(Find("Camera A")).active, 0);
+    View().ViewCamera(Record(Find("Camera A")));
+    EXPECT_EQ(Record(Find("Camera A")).active, 1) << "the device that came back cannot be viewed";
+    View().ViewCamera(Record(Find("Camera A")));
+
+    // New still rebuilds everything from nothing.
+    ASSERT_TRUE(Doc().OnNewDocument());
+    EXPECT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+TEST_F(DeviceHotplugTest, ADeviceSlowToOpenNeitherFreezesTheWindowNorIsMissed)
+{
+    auto slow = MakeCamera("Slow Camera");
+    slow->HoldOpens(true);
+    m_system.Add("/dev/video1", slow);
+    ASSERT_TRUE(PumpUntil([&] { return slow->WaitingOpens() > 0; })) << "no search opened the new node";
+
+    // The UI thread answers a timer on time while the search waits on the device.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    PumpUntil([&] { return clock.elapsed() > 500; });
+    EXPECT_LT(longestGap, 200) << "the UI thread waited for the device";
+    EXPECT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
+
+    // A change meanwhile is not lost: it brings one more search after this one.
+    m_system.Remove("/dev/video2");
+    slow->HoldOpens(false);
+    EXPECT_TRUE(TreeBecomes({"Camera A", "Slow Camera", "Camera Simulator"}));
+}
+} // namespace
