@@ -67,7 +67,7 @@ HRESULT CGrabberCB::BufferCB(double, BYTE* buffer, LONG length)
         const std::size_t width = static_cast<std::size_t>(m_nWidth);
         const std::size_t c = width * static_cast<std::size_t>(m_nHeight);
         // Only rows delivered whole are converted; the rest of the frame keeps what it held.
-        std::size_t rows = static_cast<std::size_t>(length) / (2 * width);
+        std::size_t rows = static_cast<std::size_t>(length) / yuy2_rows::RowBytes(width);
         if (rows > static_cast<std::size_t>(m_nHeight))
             rows = static_cast<std::size_t>(m_nHeight);
         yuy2_rows::ConvertRows(buffer, width, rows, frame, frame + c, frame + c + c / 4);

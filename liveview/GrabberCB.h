@@ -23,9 +23,9 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT SampleCB(double sampleTime, IMediaSample* sample) override;
-    // Converts the rows the buffer holds (rows of 2 x width bytes) into the frame and hands the
-    // frame to the sinks. An odd width keeps the last pixel's luma and drops its chroma, as the
-    // chroma planes hold whole pixel pairs only.
+    // Converts the rows the buffer holds (rows of whole pixel pairs: an odd width's row ends
+    // with a padding pixel) into the frame and hands the frame to the sinks. An odd width keeps
+    // the last pixel's luma and drops its chroma, as the chroma planes hold whole pairs only.
     HRESULT BufferCB(double sampleTime, BYTE* buffer, LONG length) override;
 
     // Takes the session's size and replaces the frame buffer with an uncleared one of

@@ -87,7 +87,7 @@ void ConvertRowsWith(const std::uint8_t* source, std::size_t width, std::size_t 
                      std::uint8_t* cb, std::uint8_t* cr)
 {
     const std::size_t pairs = width / 2;
-    const std::size_t rowBytes = 2 * width;
+    const std::size_t rowBytes = yuy2_rows::RowBytes(width);
     const bool wide = pairs >= Kernel::kPairs;
     for (std::size_t r = 0; r < rows; ++r) {
         if (r % 2 == 1) {
@@ -103,7 +103,7 @@ void ConvertRowsWith(const std::uint8_t* source, std::size_t width, std::size_t 
             PairKernel::Luma(source, luma, pairs);
         }
         if (width % 2 == 1)
-            luma[width - 1] = source[rowBytes - 2];
+            luma[width - 1] = source[rowBytes - 4];
         luma += width;
         source += rowBytes;
     }

@@ -33,9 +33,9 @@ CPushPin::CPushPin(HRESULT* phr, CPushSource* filter, const RawVideoSettings& se
     m_vih.bmiHeader.biPlanes = 1;
     m_vih.bmiHeader.biBitCount = 16;
     m_vih.bmiHeader.biCompression = FOURCC_YUY2;
-    m_vih.bmiHeader.biSizeImage = static_cast<DWORD>((w * h * 16) / 8);
-
     m_layout = RawFrameLayout{LayoutFromFourCC(m_strFourCC), w, h};
+    // Whole pixel pairs a row: w x h x 2 bytes for even widths, a padding pixel a row for odd ones.
+    m_vih.bmiHeader.biSizeImage = static_cast<DWORD>(m_layout.Yuy2Size());
     m_nFrameSize = static_cast<int>(m_layout.FrameSize());
 
     if (settings.port != 0) {

@@ -29,14 +29,14 @@ public:
     // The one media type: YUY2 in a VIDEOINFOHEADER of the settings' size and rate.
     HRESULT GetMediaType(AM_MEDIA_TYPE* type) override;
     using CSourceStream::GetMediaType;
-    // 2 buffers unless downstream asks for a count; each of w x h x 2 bytes.
+    // 2 buffers unless downstream asks for a count; each of one YUY2 frame (biSizeImage).
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     // One frame: read (file) or copied (UDP), converted into the sample, stamped. Worker thread.
     HRESULT FillBuffer(IMediaSample* sample) override;
     // The pin never changes its rate: every quality message is refused.
     HRESULT Notify(IBaseFilter* self, Quality q) override;
 
-    // Converts one raw frame (layout named by fourCC) to packed YUY2, width x 2 bytes a row.
+    // Converts one raw frame (layout named by fourCC) to packed YUY2 rows of whole pixel pairs.
     static void ConvertToYUY2(BYTE* destination, const BYTE* source, int width, int height, const std::string& fourCC);
 
     const VIDEOINFOHEADER& VideoInfo() const { return m_vih; }

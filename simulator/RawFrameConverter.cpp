@@ -26,9 +26,12 @@ inline void PackTail420(std::uint8_t* d, const std::uint8_t* y, const std::uint8
         out[2] = y[x + 1];
         out[3] = v[x / 2];
     }
-    if (x < width) { // the odd last pixel: its luma and its block's U fill the row's last two bytes
-        d[2 * x] = y[x];
-        d[2 * x + 1] = u[x / 2];
+    if (x < width) { // the odd last pixel pairs with a padding copy of itself, under its block's chroma
+        std::uint8_t* out = d + 2 * x;
+        out[0] = y[x];
+        out[1] = u[x / 2];
+        out[2] = y[x];
+        out[3] = v[x / 2];
     }
 }
 
@@ -96,6 +99,10 @@ void PackRowGrey(std::uint8_t* d, const std::uint8_t* y, int width)
         d[2 * x] = y[x];
         d[2 * x + 1] = 128;
     }
+    if (width % 2 == 1) { // the padding pixel of an odd row's last pair
+        d[2 * width] = y[width - 1];
+        d[2 * width + 1] = 128;
+    }
 }
 } // namespace
 
@@ -105,7 +112,7 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
     const int h = layout.height;
     if (w <= 0 || h <= 0)
         return;
-    const std::size_t outStride = static_cast<std::size_t>(w) * 2;
+    const std::size_t outStride = layout.Yuy2RowBytes();
     const std::size_t inStride = static_cast<std::size_t>(w);
     switch (layout.layout) {
     case RawLayout::YV12:
@@ -131,5 +138,5 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
     case RawLayout::YUY2:
         break;
     }
-    std::memcpy(destination, source, outStride * static_cast<std::size_t>(h));
+    std::memcpy(destination, source, layout.Yuy2Size());
 }

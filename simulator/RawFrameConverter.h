@@ -6,7 +6,7 @@
 #include "simulator/RawFrameLayout.h"
 
 // Writes the frame at source (layout.FrameSize() bytes) to destination as packed YUY2:
-// width x 2 bytes a row, height rows. Each pixel pair takes the chroma of its 2 x 2 block; an
-// odd last pixel of a row is written as its own luma and its block's U. Y800 gives chroma 128,
-// YUY2 is copied unchanged. Allocates nothing.
+// layout.Yuy2RowBytes() a row, height rows (layout.Yuy2Size() in all). Each pixel pair takes the
+// chroma of its 2 x 2 block; an odd last pixel pairs with a copy of itself as the row's padding.
+// Y800 gives chroma 128, YUY2 is copied unchanged. Allocates nothing.
 void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source, const RawFrameLayout& layout);

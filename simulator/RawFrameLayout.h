@@ -20,7 +20,9 @@ constexpr RawLayout LayoutFromFourCC(std::string_view fourCC)
 
 // Planes follow one another with no padding, rows top first. The 4:2:0 chroma planes hold one
 // byte per 2 x 2 block, an odd last column or row making a block of its own, so an odd-sized
-// frame has whole chroma for every pixel (the layout other raw video tools write).
+// frame has whole chroma for every pixel (the layout other raw video tools write). Packed YUY2
+// rows hold whole pixel pairs: an odd width's row ends with a pair whose second pixel is
+// padding, as other tools write and read it (a 175-pixel row takes 352 bytes).
 struct RawFrameLayout {
     RawLayout layout = RawLayout::YUY2;
     int width = 0;
@@ -34,6 +36,9 @@ struct RawFrameLayout {
         return static_cast<std::size_t>(ChromaWidth()) * static_cast<std::size_t>(ChromaHeight());
     }
     constexpr bool IsPlanar420() const { return layout == RawLayout::YV12 || layout == RawLayout::IYUV; }
+    // Bytes of one packed YUY2 row and frame, the conversion's output in every layout.
+    constexpr std::size_t Yuy2RowBytes() const { return static_cast<std::size_t>(ChromaWidth()) * 4; }
+    constexpr std::size_t Yuy2Size() const { return Yuy2RowBytes() * static_cast<std::size_t>(height); }
 
     // Bytes of one raw frame.
     constexpr std::size_t FrameSize() const
@@ -47,7 +52,7 @@ struct RawFrameLayout {
         case RawLayout::YUY2:
             break;
         }
-        return LumaSize() * 2;
+        return Yuy2Size();
     }
     // Offsets of the U and V planes of a 4:2:0 frame: YV12 puts V first, IYUV U first.
     constexpr std::size_t UOffset() const { return layout == RawLayout::YV12 ? LumaSize() + ChromaSize() : LumaSize(); }
@@ -58,3 +63,4 @@ static_assert(RawFrameLayout{RawLayout::YV12, 176, 144}.FrameSize() == 38016);
 static_assert(RawFrameLayout{RawLayout::Y800, 176, 144}.FrameSize() == 25344);
 static_assert(RawFrameLayout{RawLayout::YUY2, 176, 144}.FrameSize() == 50688);
 static_assert(RawFrameLayout{RawLayout::IYUV, 3, 3}.FrameSize() == 9 + 2 * 4);
+static_assert(RawFrameLayout{RawLayout::YUY2, 175, 143}.FrameSize() == 50336);

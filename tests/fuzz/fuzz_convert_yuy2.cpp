@@ -26,16 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.Left() > 0)
         for (std::size_t at = 0; at < frameBytes; at += in.Left())
             std::memcpy(source.get() + at, in.Rest(), std::min(in.Left(), frameBytes - at));
-    const std::size_t outBytes = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
+    const std::size_t outBytes = layout.Yuy2Size();
     const auto destination = std::make_unique<BYTE[]>(outBytes);
     CPushPin::ConvertToYUY2(destination.get(), source.get(), width, height, fourCC);
     // Packed YUY2 in, the same bytes out.
     if (layout.layout == RawLayout::YUY2 && std::memcmp(destination.get(), source.get(), outBytes) != 0)
         std::abort();
-    // Y800 has no colour: every chroma byte is 128 and every luma byte is the frame's.
+    // Y800 has no colour: every chroma byte is 128 and every luma byte is the frame's (an odd
+    // row's padding pixel repeating its last).
     if (layout.layout == RawLayout::Y800)
-        for (std::size_t i = 0; i < outBytes; i += 2)
-            if (destination[i] != source[i / 2] || destination[i + 1] != 128)
+        for (std::size_t i = 0; i < outBytes; i += 2) {
+            const std::size_t row = i / layout.Yuy2RowBytes();
+            const std::size_t x = std::min((i % layout.Yuy2RowBytes()) / 2, static_cast<std::size_t>(width) - 1);
+            if (destination[i] != source[row * static_cast<std::size_t>(width) + x] || destination[i + 1] != 128)
                 std::abort();
+        }
     return 0;
 }

@@ -15,14 +15,15 @@ BYTE Luma(int x, int y) { return static_cast<BYTE>((x + 7 * y) & 0x7F); }
 BYTE Cb(int p, int y) { return static_cast<BYTE>(0x80 | ((p + 3 * y) & 0x3F)); }
 BYTE Cr(int p, int y) { return static_cast<BYTE>(0xC0 | ((p + 5 * y) & 0x3F)); }
 
-// Rows of 2 x width bytes; an odd last pixel is its luma and its pair's Cb.
+// Rows of whole pixel pairs; an odd width's last pair holds a padding pixel of luma 0xFF.
 std::vector<BYTE> MakeYuy2(int width, int height)
 {
-    std::vector<BYTE> frame(static_cast<std::size_t>(2 * width * height));
+    const int rowBytes = (width + 1) / 2 * 4;
+    std::vector<BYTE> frame(static_cast<std::size_t>(rowBytes * height));
     for (int y = 0; y < height; ++y) {
-        BYTE* row = frame.data() + 2 * width * y;
-        for (int x = 0; x < width; ++x) {
-            row[2 * x] = Luma(x, y);
+        BYTE* row = frame.data() + rowBytes * y;
+        for (int x = 0; x < rowBytes / 2; ++x) {
+            row[2 * x] = x < width ? Luma(x, y) : 0xFF;
             row[2 * x + 1] = x % 2 == 0 ? Cb(x / 2, y) : Cr(x / 2, y);
         }
     }

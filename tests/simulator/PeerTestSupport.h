@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,16 @@ extern char** environ;
 namespace peer_test {
 // The full path of a program on PATH, or empty.
 inline QString FindProgram(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+// The tool of this build (VIDMO_BINARY_DIR, else the folder above the test program), or empty.
+inline QString Tool(const char* name)
+{
+    const QByteArray binary = qgetenv("VIDMO_BINARY_DIR");
+    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                           : QString::fromLocal8Bit(binary);
+    const QString path = QDir(build).filePath(QStringLiteral("tools/") + name);
+    return QFileInfo(path).isExecutable() ? QFileInfo(path).canonicalFilePath() : QString();
+}
 
 // A started program whose standard error is collected.
 class Child {

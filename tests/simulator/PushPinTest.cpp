@@ -442,4 +442,47 @@ TEST_F(PushPinTest, APortInUseFailsTheFilter)
     second = MakeCom<CPushSource>(s, &hr);
     EXPECT_EQ(hr, S_OK);
 }
+
+// An odd width: every YUY2 frame (the file's or datagram's, the sample, the advertised size)
+// holds whole pixel pairs, a 3-pixel row taking 8 bytes; the 4:2:0 file keeps its own size.
+TEST_F(PushPinTest, AnOddWidthSizesEveryYuy2FrameInWholePixelPairs)
+{
+    const Bytes packed = {1, 10, 2, 20, 3, 11, 3, 21, 4, 10, 5, 20, 6, 11, 6, 21};
+    const Bytes planar = {1, 2, 3, 4, 5, 6, 10, 11, 20, 21};
+    const struct {
+        const char* fourCC;
+        Bytes file;
+        bool udp;
+    } cases[] = {{"YUY2", packed, false}, {"YUY2", packed, true}, {"IYUV(I420)", planar, false}};
+    for (const auto& c : cases) {
+        RawVideoSettings s = FileSettings(Write("odd", c.file), c.fourCC, 3, 2);
+        if (c.udp)
+            s.port = static_cast<int>(test_env::FreeUdpPort());
+        HRESULT hr = E_FAIL;
+        auto source = MakeCom<CPushSource>(s, &hr);
+        ASSERT_EQ(hr, S_OK) << c.fourCC;
+        CPushPin* pin = source->Pin();
+        EXPECT_EQ(pin->FrameSize(), static_cast<int>(c.file.size())) << c.fourCC;
+        EXPECT_EQ(pin->VideoInfo().bmiHeader.biSizeImage, 16u) << c.fourCC;
+        AM_MEDIA_TYPE mt{};
+        ASSERT_EQ(pin->GetMediaType(&mt), S_OK);
+        EXPECT_EQ(mt.lSampleSize, 16u);
+        FreeMediaType(mt);
+        auto allocator = MakeCom<CMemAllocator>();
+        ALLOCATOR_PROPERTIES request{0, 0, 1, 0};
+        ASSERT_EQ(pin->DecideBufferSize(allocator.get(), &request), S_OK);
+        EXPECT_EQ(request.cbBuffer, 16);
+        if (c.udp) {
+            SendTo(static_cast<unsigned>(s.port), c.file);
+            QElapsedTimer timer;
+            timer.start();
+            while (Lines().empty() && timer.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ASSERT_EQ(Lines().size(), 1u);
+            EXPECT_EQ(Lines()[0].rfind("16 bytes data from ", 0), 0u) << Lines()[0];
+        }
+        SampleSource samples(16);
+        EXPECT_EQ(Fill(*pin, samples).bytes, packed) << c.fourCC << (c.udp ? " from the port" : "");
+    }
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Conversion of raw frames to YUY2: the four layouts, swapped chroma planes, odd sizes in bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -12,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Convert(const Bytes& source, int width, int height, const std::string& fourCC)
 {
-    Bytes out(static_cast<std::size_t>(width) * height * 2, 0xEE);
+    Bytes out(RawFrameLayout{LayoutFromFourCC(fourCC), width, height}.Yuy2Size(), 0xEE);
     CPushPin::ConvertToYUY2(out.data(), source.data(), width, height, fourCC);
     return out;
 }
@@ -47,31 +48,33 @@ TEST(RawFrameConverterTest, AnOddFrameKeepsEveryRowAndColumnInItsOwnPlace)
     const RawFrameLayout layout{RawLayout::IYUV, 3, 3};
     ASSERT_EQ(layout.FrameSize(), 9u + 4u + 4u);
     const Bytes frame = {1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102, 103, 200, 201, 202, 203};
-    EXPECT_EQ(Convert(frame, 3, 3, "IYUV"), (Bytes{1, 100, 2, 200, 3, 101, //
-                                                   4, 100, 5, 200, 6, 101, //
-                                                   7, 102, 8, 202, 9, 103}));
-    EXPECT_EQ(Convert({1, 2, 3}, 3, 1, "Y800"), (Bytes{1, 128, 2, 128, 3, 128}));
+    // Rows of whole pixel pairs: the odd last pixel pairs with a copy of itself.
+    EXPECT_EQ(Convert(frame, 3, 3, "IYUV"), (Bytes{1, 100, 2, 200, 3, 101, 3, 201, //
+                                                   4, 100, 5, 200, 6, 101, 6, 201, //
+                                                   7, 102, 8, 202, 9, 103, 9, 203}));
+    EXPECT_EQ(Convert({1, 2, 3}, 3, 1, "Y800"), (Bytes{1, 128, 2, 128, 3, 128, 3, 128}));
+    // Packed YUY2 of an odd width comes with those padded rows and is copied as it stands.
+    const Bytes packed = {1, 10, 2, 20, 3, 11, 9, 21, 4, 12, 5, 22, 6, 13, 9, 23};
+    EXPECT_EQ(Convert(packed, 3, 2, "YUY2"), packed);
 }
 
 // The rule written plainly, pixel by pixel.
 Bytes Reference(const Bytes& src, const RawFrameLayout& layout)
 {
     const int w = layout.width;
-    Bytes out(layout.LumaSize() * 2);
+    if (layout.layout == RawLayout::YUY2)
+        return src;
+    Bytes out(layout.Yuy2Size());
     for (int r = 0; r < layout.height; ++r) {
-        for (int c = 0; c < w; ++c) {
-            const std::size_t i = static_cast<std::size_t>(r) * w + c;
+        // Every pixel of the padded row; the padding one (c == w) repeats the last.
+        for (int c = 0; c < 2 * layout.ChromaWidth(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(r) * layout.Yuy2RowBytes() + 2 * c;
             const std::size_t block = static_cast<std::size_t>(r / 2) * layout.ChromaWidth() + c / 2;
             std::uint8_t chroma = 128;
             if (layout.IsPlanar420())
                 chroma = src[(c % 2 == 0 ? layout.UOffset() : layout.VOffset()) + block];
-            if (layout.layout == RawLayout::YUY2) {
-                out[2 * i] = src[2 * i];
-                out[2 * i + 1] = src[2 * i + 1];
-            } else {
-                out[2 * i] = src[i];
-                out[2 * i + 1] = chroma;
-            }
+            out[at] = src[static_cast<std::size_t>(r) * w + std::min(c, w - 1)];
+            out[at + 1] = chroma;
         }
     }
     return out;
@@ -88,7 +91,7 @@ TEST(RawFrameConverterTest, EverySizeMatchesTheRuleAndStaysInsideItsBuffers)
                 auto source = std::make_unique<std::uint8_t[]>(layout.FrameSize());
                 for (std::size_t i = 0; i < layout.FrameSize(); ++i)
                     source[i] = static_cast<std::uint8_t>(i * 31 + 7);
-                Bytes out(layout.LumaSize() * 2 + kGuard, 0xEE);
+                Bytes out(layout.Yuy2Size() + kGuard, 0xEE);
                 ConvertRawFrameToYUY2(out.data(), source.get(), layout);
                 const Bytes expected = Reference(Bytes(source.get(), source.get() + layout.FrameSize()), layout);
                 ASSERT_EQ(Bytes(out.begin(), out.end() - kGuard), expected)

@@ -1,10 +1,14 @@
-// Raw video from other tools: files written by ffmpeg play through the push source, and frames
+// Raw video from other tools: files written by ffmpeg play through the push source, files
+// written by ffmpeg, GStreamer and vidmo-rawgen show the picture ffmpeg draws of them, and frames
 // sent by ffmpeg and by GStreamer to the port arrive whole.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
 #include <mutex>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/media/graph/MemAllocator.h"
+#include "platform/media/render/SoftwareScaler.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
@@ -70,7 +75,7 @@ TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
     auto source = MakeCom<CPushSource>(settings, &hr);
     ASSERT_EQ(hr, S_OK);
     auto allocator = MakeCom<CMemAllocator>();
-    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(layout.LumaSize() * 2), 1, 0};
+    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(layout.Yuy2Size()), 1, 0};
     ALLOCATOR_PROPERTIES actual{};
     allocator->SetProperties(&request, &actual);
     allocator->Commit();
@@ -82,15 +87,14 @@ TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
         BYTE* out = nullptr;
         sample->GetPointer(&out);
         const std::uint8_t* frame = raw + layout.FrameSize() * static_cast<std::size_t>(n % kFrames);
+        if (layout.layout == RawLayout::YUY2) {
+            ASSERT_TRUE(std::equal(frame, frame + layout.FrameSize(), out)) << "frame " << n;
+            continue;
+        }
         for (int r = 0; r < c.height; ++r) {
             for (int col = 0; col < c.width; ++col) {
                 const std::size_t i = static_cast<std::size_t>(r) * c.width + col;
-                const std::uint8_t* pixel = out + 2 * i;
-                if (layout.layout == RawLayout::YUY2) {
-                    ASSERT_EQ(pixel[0], frame[2 * i]);
-                    ASSERT_EQ(pixel[1], frame[2 * i + 1]);
-                    continue;
-                }
+                const std::uint8_t* pixel = out + static_cast<std::size_t>(r) * layout.Yuy2RowBytes() + 2 * col;
                 ASSERT_EQ(pixel[0], frame[i]) << "luma at " << r << "," << col << " of frame " << n;
                 const std::size_t block = static_cast<std::size_t>(r / 2) * layout.ChromaWidth() + col / 2;
                 const std::uint8_t chroma =
@@ -106,7 +110,142 @@ INSTANTIATE_TEST_SUITE_P(Formats, FfmpegFileTest,
                          ::testing::Values(FileCase{"yuv420p", "IYUV(I420)", 176, 144},
                                            FileCase{"gray", "Y800(Y8/GREY)", 176, 144},
                                            FileCase{"yuyv422", "YUY2", 176, 144},
-                                           FileCase{"yuv420p", "IYUV(I420)", 175, 143}));
+                                           FileCase{"yuv420p", "IYUV(I420)", 175, 143},
+                                           FileCase{"yuyv422", "YUY2", 175, 143}));
+
+// Where a frame comes from: written by ffmpeg or GStreamer from their test patterns, or by
+// vidmo-rawgen; each then drawn by ffmpeg to a PNG as the reference picture.
+enum class Writer { Ffmpeg, GStreamer, RawGen };
+
+struct PictureCase {
+    Writer writer;
+    const char* pixelFormat; // ffmpeg's name of the layout
+    const char* fourCC;
+    int width;
+    int height;
+};
+
+std::string PictureCaseName(const testing::TestParamInfo<PictureCase>& info)
+{
+    const PictureCase& c = info.param;
+    const char* writer = c.writer == Writer::Ffmpeg ? "ffmpeg" : c.writer == Writer::GStreamer ? "gstreamer" : "rawgen";
+    return std::string(writer) + "_" + c.pixelFormat + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+// Peak signal-to-noise ratio over the R, G and B of every pixel, in dB.
+double Psnr(const QImage& a, const QImage& b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += static_cast<double>(d * d);
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+// Every size here gives 45 dB and more (the two programs round the colour matrix differently);
+// rows taken 2 bytes short give a slanted green and magenta picture at about 3 dB.
+constexpr double kSamePicturePsnr = 40.0;
+
+class PeerPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
+{
+    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const PictureCase c = GetParam();
+    QTemporaryDir dir;
+    const QString raw = dir.filePath("frame.raw");
+    const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+    switch (c.writer) {
+    case Writer::Ffmpeg:
+        ASSERT_TRUE(WriteTestSource(ffmpeg, raw, c.width, c.height, c.pixelFormat, 1));
+        break;
+    case Writer::GStreamer: {
+        const QString gst = peer_test::FindProgram("gst-launch-1.0");
+        if (gst.isEmpty())
+            GTEST_SKIP() << "gst-launch-1.0 is not installed";
+        const QString caps = QStringLiteral("video/x-raw,format=%1,width=%2,height=%3")
+                                 .arg(QString::fromLatin1(c.fourCC).left(4))
+                                 .arg(c.width)
+                                 .arg(c.height);
+        ASSERT_EQ(peer_test::Run(gst, {"-q", "videotestsrc", "num-buffers=1", "pattern=smpte", "!", caps, "!", "filesink",
+                                       QStringLiteral("location=%1").arg(raw)}),
+                  0);
+        break;
+    }
+    case Writer::RawGen: {
+        const QString rawgen = peer_test::Tool("vidmo-rawgen");
+        if (rawgen.isEmpty())
+            GTEST_SKIP() << "vidmo-rawgen is not built in this build's tools folder";
+        ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", QString::fromLatin1(c.fourCC).left(4), "--size", size, "--frames",
+                                          "1", raw}),
+                  0);
+        break;
+    }
+    }
+    const RawFrameLayout layout{LayoutFromFourCC(std::string(c.fourCC).substr(0, 4)), c.width, c.height};
+    ASSERT_EQ(static_cast<std::size_t>(ReadAll(raw).size()), layout.FrameSize()) << "frame-size rule differs";
+    // ffmpeg draws an odd-width frame with its chroma drifting by up to a pixel across the row
+    // (it scales 88 chroma samples to 175 pixels), so the reference is its drawing of the
+    // padded rows as whole pairs, the padding column then cut off: the same bytes, drawn exactly.
+    const int drawnWidth = layout.layout == RawLayout::YUY2 ? 2 * layout.ChromaWidth() : c.width;
+    const QString png = dir.filePath("frame.png");
+    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", c.pixelFormat, "-s",
+                                      QStringLiteral("%1x%2").arg(drawnWidth).arg(c.height), "-i", raw, "-frames", "1",
+                                      png}),
+              0);
+    const QImage reference = QImage(png).copy(0, 0, c.width, c.height);
+    ASSERT_EQ(reference.size(), QSize(c.width, c.height));
+
+    // The frame as the simulator delivers it, drawn as the software renderers draw it.
+    RawVideoSettings settings;
+    settings.fileName = raw;
+    settings.fourCC = QString::fromLatin1(c.fourCC);
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.fps = 15;
+    HRESULT hr = E_FAIL;
+    auto source = MakeCom<CPushSource>(settings, &hr);
+    ASSERT_EQ(hr, S_OK);
+    auto allocator = MakeCom<CMemAllocator>();
+    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(source->Pin()->VideoInfo().bmiHeader.biSizeImage), 1, 0};
+    ALLOCATOR_PROPERTIES actual{};
+    allocator->SetProperties(&request, &actual);
+    allocator->Commit();
+    ComPtr<IMediaSample> sample;
+    allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
+    ASSERT_EQ(source->Pin()->FillBuffer(sample.get()), S_OK);
+    BYTE* yuy2 = nullptr;
+    sample->GetPointer(&yuy2);
+    QImage shown(c.width, c.height, QImage::Format_RGB32);
+    SoftwareScaler scaler;
+    ASSERT_TRUE(scaler.Convert(VideoFormat{FOURCC_YUY2, c.width, c.height}, yuy2,
+                               static_cast<std::size_t>(sample->GetActualDataLength()), RECT{0, 0, c.width, c.height},
+                               shown.bits(), static_cast<int>(shown.bytesPerLine()), c.width, c.height));
+    sample = nullptr;
+    allocator->Decommit();
+
+    const double psnr = Psnr(shown, reference.convertToFormat(QImage::Format_RGB32));
+    RecordProperty("psnr_db", QString::number(psnr, 'f', 1).toStdString());
+    EXPECT_GE(psnr, kSamePicturePsnr) << "PSNR " << psnr << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, PeerPictureTest,
+    ::testing::Values(PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 176, 144},
+                      PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 175, 143},
+                      PictureCase{Writer::Ffmpeg, "yuv420p", "IYUV(I420)", 176, 144},
+                      PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 176, 144},
+                      PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 175, 143},
+                      PictureCase{Writer::RawGen, "yuyv422", "YUY2", 175, 143}),
+    PictureCaseName);
 
 class UdpPeerTest : public ::testing::Test {
 protected:

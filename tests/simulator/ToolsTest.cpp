@@ -17,18 +17,8 @@
 #include "tests/simulator/PeerTestSupport.h"
 
 namespace {
-// The tool of this build (VIDMO_BINARY_DIR, else the folder above the test program), or empty.
-QString Tool(const char* name)
-{
-    const QByteArray binary = qgetenv("VIDMO_BINARY_DIR");
-    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
-                                           : QString::fromLocal8Bit(binary);
-    const QString path = QDir(build).filePath(QStringLiteral("tools/") + name);
-    return QFileInfo(path).isExecutable() ? QFileInfo(path).canonicalFilePath() : QString();
-}
-
 #define REQUIRE_TOOL(var, name)                                                         \
-    const QString var = Tool(name);                                                     \
+    const QString var = peer_test::Tool(name);                                          \
     if (var.isEmpty())                                                                  \
         GTEST_SKIP() << name " is not built in this build's tools folder";
 

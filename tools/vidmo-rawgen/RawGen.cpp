@@ -66,14 +66,20 @@ void RenderFrame(std::vector<std::uint8_t>& frame, const RawFrameLayout& layout,
             const Yuv p = PixelAt(x, y, n, w, h);
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             switch (layout.layout) {
-            case RawLayout::YUY2:
-                base[2 * i] = p.y;
-                // Each pair keeps the chroma of its left pixel; an odd last pixel has room for U only.
-                if ((x & 1) == 0)
-                    base[2 * i + 1] = p.u;
-                else
-                    base[2 * i + 1] = PixelAt(x - 1, y, n, w, h).v;
+            case RawLayout::YUY2: {
+                // Each pair keeps the chroma of its left pixel; an odd last pixel pairs with a
+                // padding copy of itself.
+                std::uint8_t* pair = base + static_cast<std::size_t>(y) * layout.Yuy2RowBytes() + 2 * (x & ~1);
+                if ((x & 1) == 0) {
+                    pair[0] = p.y;
+                    pair[1] = p.u;
+                    pair[2] = p.y;
+                    pair[3] = p.v;
+                } else {
+                    pair[2] = p.y;
+                }
                 break;
+            }
             case RawLayout::Y800:
                 base[i] = p.y;
                 break;

@@ -35,6 +35,8 @@ std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* s
     if (needed == 0 || needed > capacity)
         return 0;
     std::size_t rowBytes = width * layout.bitCount / 8;
+    if (layout.compression == FOURCC_YUY2 || layout.compression == FOURCC_UYVY)
+        rowBytes = (width + 1) / 2 * 4; // whole pixel pairs, as the media type's frame size counts them
     if (layout.compression == BI_RGB)
         rowBytes = ((width * layout.bitCount + 31) / 32) * 4;
     const bool planar = layout.compression == FOURCC_I420 || layout.compression == FOURCC_YV12 ||

@@ -1,8 +1,6 @@
 // The child widget's placement and the frame hand-over shared by every drawing path.
 #include "platform/media/render/VideoSurface.h"
 
-#include <cstring>
-
 #include <QThread>
 
 #include "platform/media/render/PictureFit.h"
@@ -98,37 +96,12 @@ bool VideoSurface::Deliver(const BYTE* data, std::size_t length)
         layout = m_layout;
         proxy = m_proxy;
     }
-    if (!proxy || !proxy->IsAlive() || !layout.format.IsValid())
+    if (!proxy || !proxy->IsAlive() || !layout.format.IsValid() || length < layout.format.FrameBytes())
         return false;
-    const VideoFormat& format = layout.format;
-    if (length < format.FrameBytes()) {
-        const std::size_t packedRow = static_cast<std::size_t>(format.width) * 2;
-        const bool oddPackedYuy2 = format.fourcc == FOURCC_YUY2 && (format.width % 2) == 1 &&
-                                   length >= packedRow * static_cast<std::size_t>(format.height);
-        if (!oddPackedYuy2)
-            return false;
-        data = PadOddYuy2Rows(format, data);
-        length = format.FrameBytes();
-    }
     if (!FillSlot(m_mailbox.ProducerSlot(), layout, data, length))
         return false;
     m_mailbox.Publish();
     return proxy->RequestUpdate();
-}
-
-const BYTE* VideoSurface::PadOddYuy2Rows(const VideoFormat& format, const BYTE* data)
-{
-    const std::size_t packedRow = static_cast<std::size_t>(format.width) * 2;
-    const std::size_t paddedRow = packedRow + 2;
-    // Capacity stays once reached, so a steady stream pads without allocating.
-    m_paddedFrame.resize(paddedRow * static_cast<std::size_t>(format.height));
-    BYTE* out = m_paddedFrame.data();
-    for (LONG row = 0; row < format.height; ++row, data += packedRow, out += paddedRow) {
-        std::memcpy(out, data, packedRow);
-        out[packedRow] = data[packedRow - 2];                            // the last pixel's Y again
-        out[packedRow + 1] = format.width >= 3 ? data[packedRow - 3] : 128; // the pair before's V
-    }
-    return m_paddedFrame.data();
 }
 
 VideoSurface::Layout VideoSurface::CurrentLayout() const

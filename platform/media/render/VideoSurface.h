@@ -4,7 +4,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -39,8 +38,7 @@ public:
     // Before streaming starts: the layout of the frames to come; frames shown so far go.
     void SetFormat(const VideoFormat& format);
     // Streaming thread: hands one frame on; false when it was dropped (no widget, short buffer).
-    // An odd-width YUY2 frame may come with rows of exactly 2 x width bytes (its last pixel
-    // carrying Y and U only); it is padded to whole pairs before it is drawn.
+    // YUY2 rows hold whole pixel pairs (an odd width's row ends with a padding pixel).
     bool Deliver(const BYTE* data, std::size_t length);
 
     // Frames the widget has drawn so far (for waiting on the picture).
@@ -77,12 +75,6 @@ protected:
 
 private:
     void UpdatePictureLocked();
-    // Copies rows of 2 x width bytes into rows of whole pairs; the last pixel's V is its
-    // neighbour's. Streaming thread only.
-    const BYTE* PadOddYuy2Rows(const VideoFormat& format, const BYTE* data);
-
-    std::vector<BYTE> m_paddedFrame;
-
     mutable std::mutex m_layoutLock;
     Layout m_layout;
     QPointer<QWidget> m_widget;

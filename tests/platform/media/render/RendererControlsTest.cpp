@@ -204,23 +204,23 @@ TEST_F(RendererControls, DefaultRendererOpensItsOwnWindowAndFollowsItsSize)
 }
 } // namespace
 
-// An odd-width YUY2 frame whose rows hold exactly 2 x width bytes (as the camera simulator
-// lays them out) is drawn, not dropped as short; a frame shorter than that still is.
-TEST_F(RendererControls, OddWidthYuy2RowsWithoutPaddingAreDrawn)
+// An odd-width YUY2 frame comes with rows of whole pixel pairs and is drawn; rows of exactly
+// 2 x width bytes make a frame short of its format, dropped like any short frame.
+TEST_F(RendererControls, OddWidthYuy2FramesHoldWholePixelPairs)
 {
     const VideoFormat format{FOURCC_YUY2, 63, 48};
+    ASSERT_EQ(format.FrameBytes(), 64u * 2 * 48);
     RendererHarness harness(RendererKind::Mixing9, format, 200, 150);
     ASSERT_EQ(harness.Error(), "");
     ASSERT_EQ(harness.Run(), S_OK);
     VideoSurface& surface = harness.Renderer().Surface();
-    std::vector<BYTE> packed(static_cast<std::size_t>(format.width) * 2 * format.height, 0x80);
-    ASSERT_LT(packed.size(), format.FrameBytes());
+    const std::vector<BYTE> padded(format.FrameBytes(), 0x80);
 
     const int before = surface.FramesShown();
-    EXPECT_TRUE(surface.Deliver(packed.data(), packed.size()));
+    EXPECT_TRUE(surface.Deliver(padded.data(), padded.size()));
     for (int i = 0; i < 200 && surface.FramesShown() == before; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GT(surface.FramesShown(), before);
-    EXPECT_FALSE(surface.Deliver(packed.data(), packed.size() - 1));
+    EXPECT_FALSE(surface.Deliver(padded.data(), static_cast<std::size_t>(format.width) * 2 * format.height));
     harness.Stop();
 }
