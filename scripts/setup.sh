@@ -13,7 +13,7 @@ packages=(
   # test
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils imagemagick ffmpeg v4l-utils
-  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-gl
   at-spi2-core dbus-x11 python3-pyatspi
   # sanitizer and fuzzing lanes
   clang-14 libclang-rt-14-dev valgrind

@@ -341,3 +341,60 @@ TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
     QCoreApplication::processEvents();
 }
 } // namespace
+
+// Qt's warnings about OpenGL contexts while the test runs; other messages go on as before.
+class ContextWarnings {
+public:
+    ContextWarnings() { s_previous = qInstallMessageHandler(&ContextWarnings::Handle); }
+    ~ContextWarnings() { qInstallMessageHandler(s_previous); }
+    ContextWarnings(const ContextWarnings&) = delete;
+    ContextWarnings& operator=(const ContextWarnings&) = delete;
+
+    static const QStringList& Seen() { return s_seen; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && (message.contains(QLatin1String("context current")) ||
+                                   message.contains(QLatin1String("QRhi")) || message.contains(QLatin1String("OpenGL"))))
+            s_seen.append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_seen;
+};
+
+// Sessions started and stopped in runs of three, the renderer switched between runs and back to
+// the OpenGL one after each other path: every session shows the picture and no OpenGL context
+// complains about its surface.
+TEST_F(EndToEnd, RendererSwitchesBetweenSessionsLeaveNoContextWarnings)
+{
+    ContextWarnings warnings;
+    DialogInput input;
+    input.name = RawFile("YV12");
+    input.fourCCIndex = kYv12;
+    CameraItem& simulator = m_app->Record(Simulator());
+    int session = 0;
+    for (UINT renderer : {ID_VIEW_EVR, ID_VIEW_VMR9, ID_VIEW_EVR, ID_VIEW_VMR7, ID_VIEW_EVR}) {
+        // The pane's commands go to the active view, and the tree's menu made the tree active.
+        m_app->Frame()->SetActiveView(&m_app->Pane());
+        const MenuState chosen = m_app->RightClickPaneAndChoose(renderer);
+        ASSERT_TRUE(chosen.shown && chosen.enabled) << "before session " << session;
+        for (int cycle = 0; cycle < 3; ++cycle, ++session) {
+            ViewSimulator(input);
+            ASSERT_EQ(simulator.active, 1) << "session " << session;
+            QImage shot;
+            EXPECT_TRUE(m_app->WaitForBars("switch-" + std::to_string(session), &shot)) << "session " << session;
+            ViewSimulator();
+            ASSERT_EQ(simulator.active, 0) << "session " << session;
+            EXPECT_EQ(m_app->Pane().RendererType(), renderer == ID_VIEW_EVR ? 0 : renderer == ID_VIEW_VMR9 ? 1 : 2);
+        }
+    }
+    // Let a late paint of the last session come.
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(ContextWarnings::Seen().isEmpty())
+        << ContextWarnings::Seen().size() << " warnings, the first: " << ContextWarnings::Seen().value(0).toStdString();
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}

@@ -1,43 +1,35 @@
-// The child widget of the OpenGL drawing path.
+// The child widget of the OpenGL drawing path: a holder for its native OpenGL window.
 #pragma once
 
 #include <memory>
 
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLWidget>
+#include <QWidget>
 
 #include "platform/media/render/SurfaceProxy.h"
-#include "platform/media/render/VideoFormat.h"
 
 class GlVideoSurface;
+class GlVideoWindow;
 
-// Uploads each new frame as textures and draws it through the colour-converting shader.
-class GlVideoWidget : public QOpenGLWidget, protected QOpenGLFunctions {
+// Embeds a GlVideoWindow over its whole area and hands it each new frame at once; the frame
+// never goes through the top-level window's backing store.
+class GlVideoWidget : public QWidget {
     Q_OBJECT
 public:
     GlVideoWidget(GlVideoSurface* surface, QWidget* parent);
     ~GlVideoWidget() override;
 
     std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
-    // The whole picture is drawn again for each frame.
-    Q_INVOKABLE void OnFrameReady() { update(); }
+    // A new frame came: the window draws it now.
+    Q_INVOKABLE void OnFrameReady();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    // A repaint of the widget (a new placement, a repaint asked for) draws the window again.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool BuildProgram(QOpenGLShaderProgram& program, const char* define);
-    void Upload(const VideoFormat& format, const BYTE* data);
-    void ReleaseTextures();
-
     GlVideoSurface* m_surface;
     std::shared_ptr<SurfaceProxy> m_proxy;
-    QOpenGLShaderProgram m_packed;
-    QOpenGLShaderProgram m_planar;
-    bool m_ready = false;
-    GLuint m_textures[3] = {0, 0, 0};
-    VideoFormat m_uploaded;
+    GlVideoWindow* m_window;  // owned by m_container
+    QWidget* m_container;     // owned by this widget
 };

@@ -1,0 +1,202 @@
+// Counts the distinct video frames an X screen shows, from the frame-number barcode that
+// whole_path_bench.sh draws into the top band of every frame of its test file.
+//
+// The barcode is 22 equal cells across the frame: a white cell, the frame number's ten bits
+// (most significant first, white for 1), the same ten bits inverted, and a white cell. The
+// inverted half makes a torn or half-drawn read fail instead of giving a wrong number.
+//
+// Usage: screen_frame_counter WARMUP SECONDS
+// Waits (up to 20 s) for the barcode to show, waits WARMUP seconds, finds it again, prints
+// "counting", then reads the barcode's row about every 2 ms for SECONDS and prints one line:
+// "frames_shown N seconds S fps F misses M ...".
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr int kCells = 22;
+constexpr int kBits = 10;
+
+struct Span {
+    int x = 0;
+    int width = 0;
+};
+
+// Pixels of one screen row as the server holds them (32-bit BGRX), light or dark.
+std::vector<bool> Lightness(const std::uint8_t* bgrx, int width)
+{
+    std::vector<bool> light(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = bgrx + 4 * x;
+        light[static_cast<std::size_t>(x)] = (p[0] + 2 * p[1] + p[2]) > 4 * 128;
+    }
+    return light;
+}
+
+// The frame number that the cells of span carry, when they are a valid barcode.
+std::optional<int> Decode(const std::vector<bool>& light, Span span)
+{
+    auto cell = [&](int i) {
+        const int x = span.x + (2 * i + 1) * span.width / (2 * kCells);
+        return light[static_cast<std::size_t>(x)];
+    };
+    if (!cell(0) || !cell(kCells - 1))
+        return std::nullopt;
+    int value = 0;
+    for (int bit = 0; bit < kBits; ++bit) {
+        const bool b = cell(1 + bit);
+        if (b == cell(1 + kBits + bit))
+            return std::nullopt;
+        value = value * 2 + (b ? 1 : 0);
+    }
+    return value;
+}
+
+// The widest run from a dark-to-light edge to a light-to-dark edge that decodes.
+std::optional<Span> Find(const std::vector<bool>& light)
+{
+    std::vector<int> rises, falls;
+    const int width = static_cast<int>(light.size());
+    // A barcode row has a few dozen edges; rows of text have many more and are passed over.
+    constexpr std::size_t kMaxEdges = 64;
+    for (int x = 0; x < width; ++x) {
+        const bool before = x > 0 && light[static_cast<std::size_t>(x - 1)];
+        const bool after = x + 1 < width && light[static_cast<std::size_t>(x + 1)];
+        if (light[static_cast<std::size_t>(x)] && !before)
+            rises.push_back(x);
+        if (light[static_cast<std::size_t>(x)] && !after)
+            falls.push_back(x + 1);
+        if (rises.size() > kMaxEdges)
+            return std::nullopt;
+    }
+    std::optional<Span> best;
+    for (int start : rises)
+        for (int end : falls) {
+            const Span span{start, end - start};
+            if (span.width >= 2 * kCells && (!best || span.width > best->width) && Decode(light, span))
+                best = span;
+        }
+    return best;
+}
+
+struct Reply {
+    void operator()(xcb_get_image_reply_t* r) const { std::free(r); }
+};
+using ImageReply = std::unique_ptr<xcb_get_image_reply_t, Reply>;
+
+ImageReply Grab(xcb_connection_t* c, xcb_window_t root, int x, int y, int width, int height)
+{
+    return ImageReply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
+}
+
+struct Placement {
+    int row = 0;
+    Span span;
+};
+
+// The middle row of the tallest band of rows that carry a barcode, and its span there.
+std::optional<Placement> Locate(xcb_connection_t* c, const xcb_screen_t* screen)
+{
+    const int width = screen->width_in_pixels;
+    const int height = screen->height_in_pixels;
+    ImageReply image = Grab(c, screen->root, 0, 0, width, height);
+    if (!image)
+        return std::nullopt;
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    int runStart = -1, bestStart = -1, bestLength = 0;
+    std::vector<std::optional<Span>> spans(static_cast<std::size_t>(height));
+    for (int y = 0; y <= height; ++y) {
+        if (y < height)
+            spans[static_cast<std::size_t>(y)] = Find(Lightness(data + 4 * width * y, width));
+        const bool found = y < height && spans[static_cast<std::size_t>(y)];
+        if (found && runStart < 0)
+            runStart = y;
+        if (!found && runStart >= 0) {
+            if (y - runStart > bestLength) {
+                bestLength = y - runStart;
+                bestStart = runStart;
+            }
+            runStart = -1;
+        }
+    }
+    if (bestLength < 3)
+        return std::nullopt;
+    const int row = bestStart + bestLength / 2;
+    return Placement{row, *spans[static_cast<std::size_t>(row)]};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::atof(argv[1]) < 0 || std::atof(argv[2]) <= 0) {
+        std::fprintf(stderr, "usage: %s WARMUP SECONDS\n", argv[0]);
+        return 2;
+    }
+    const double warmup = std::atof(argv[1]);
+    const double seconds = std::atof(argv[2]);
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "screen_frame_counter: no X display\n");
+        return 1;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    const xcb_screen_t* screen = it.data;
+
+    using Clock = std::chrono::steady_clock;
+    std::optional<Placement> placement;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); !placement && Clock::now() < until;) {
+        placement = Locate(c, screen);
+        if (!placement)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!placement) {
+        std::fprintf(stderr, "screen_frame_counter: no barcode on the screen\n");
+        return 1;
+    }
+    // Found again after the warm-up: a window may have been moved or resized meanwhile.
+    std::this_thread::sleep_for(std::chrono::duration<double>(warmup));
+    if (std::optional<Placement> settled = Locate(c, screen))
+        placement = settled;
+    const Span span = placement->span;
+    std::printf("counting\n");
+    std::fflush(stdout);
+    int shown = 0, misses = 0, last = -1;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (auto next = start; next < end; next += std::chrono::milliseconds(2)) {
+        std::this_thread::sleep_until(next);
+        ImageReply row = Grab(c, screen->root, span.x, placement->row, span.width, 1);
+        if (!row) {
+            ++misses;
+            continue;
+        }
+        std::vector<bool> light = Lightness(xcb_get_image_data(row.get()), span.width);
+        const std::optional<int> value = Decode(light, Span{0, span.width});
+        if (!value) {
+            ++misses;
+            continue;
+        }
+        if (*value != last && last >= 0)
+            ++shown;
+        last = *value;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("frames_shown %d seconds %.2f fps %.2f misses %d at %d,%d width %d\n", shown, elapsed, shown / elapsed,
+                misses, span.x, placement->row, span.width);
+    xcb_disconnect(c);
+    return 0;
+}

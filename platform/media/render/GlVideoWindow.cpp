@@ -1,0 +1,225 @@
+// The OpenGL path's own window: texture upload, colour conversion in the shader, GPU scaling.
+#include "platform/media/render/GlVideoWindow.h"
+
+#include <QExposeEvent>
+#include <QGenericMatrix>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QSurfaceFormat>
+
+#include "platform/media/render/ColorMatrix.h"
+#include "platform/media/render/GlVideoSurface.h"
+#include "platform/media/render/VideoShaders.h"
+
+namespace {
+// Opaque colour only: no alpha (the window's visual then matches the parent's depth, so the
+// screen reads back the same way as any other window), no depth or stencil buffers to clear,
+// and one swap per vertical blank where the display has one.
+QSurfaceFormat VideoWindowFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::DefaultRenderableType);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(1);
+    return format;
+}
+
+// The whole frame as a strip of two triangles.
+constexpr GLfloat kPositions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+} // namespace
+
+GlVideoWindow::GlVideoWindow(GlVideoSurface* surface) : m_surface(surface)
+{
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(VideoWindowFormat());
+    // The camera pane under it takes the clicks (its context menu) and the focus.
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+}
+
+GlVideoWindow::~GlVideoWindow()
+{
+    if (m_context && m_context->makeCurrent(this)) {
+        Release();
+        m_context->doneCurrent();
+    }
+}
+
+void GlVideoWindow::Release()
+{
+    if (m_ready)
+        glDeleteTextures(3, m_textures);
+    m_packed.program.reset();
+    m_planar.program.reset();
+    m_ready = false;
+}
+
+bool GlVideoWindow::Build(Program& built, const char* define)
+{
+    built.program = std::make_unique<QOpenGLShaderProgram>();
+    QOpenGLShaderProgram& program = *built.program;
+    const QByteArray prefix = QByteArray("#define ") + define + "\n";
+    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, video_shaders::kVertex) ||
+        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, prefix + video_shaders::kFragment))
+        return false;
+    program.bindAttributeLocation("a_position", 0);
+    program.bindAttributeLocation("a_texCoord", 1);
+    if (!program.link())
+        return false;
+    const ColorMatrix colour = ColorMatrix::Bt601Limited();
+    program.bind();
+    program.setUniformValue("u_plane0", 0);
+    program.setUniformValue("u_plane1", 1);
+    program.setUniformValue("u_plane2", 2);
+    program.setUniformValue("u_yuvToRgb", QMatrix3x3(colour.matrix.data()));
+    program.setUniformValue("u_offset", colour.offset[0], colour.offset[1], colour.offset[2]);
+    built.frameWidth = program.uniformLocation("u_frameWidth");
+    program.release();
+    return true;
+}
+
+// Makes the context current, creating it and the GL objects the first time; false when this
+// display cannot draw (the failure is not retried for every frame).
+bool GlVideoWindow::Prepare()
+{
+    if (m_failed)
+        return false;
+    if (!m_context) {
+        m_context = std::make_unique<QOpenGLContext>();
+        m_context->setFormat(requestedFormat());
+        if (!m_context->create()) {
+            m_failed = true;
+            return false;
+        }
+    }
+    if (!m_context->makeCurrent(this))
+        return false;
+    if (m_ready)
+        return true;
+    initializeOpenGLFunctions();
+    if (!Build(m_packed, "PACKED_YUY2") || !Build(m_planar, "PLANAR_420")) {
+        m_failed = true;
+        return false;
+    }
+    glGenTextures(3, m_textures);
+    for (GLuint texture : m_textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    m_uploaded = VideoFormat{};
+    m_ready = true;
+    return true;
+}
+
+void GlVideoWindow::Upload(const VideoFormat& format, const BYTE* data)
+{
+    FramePlanes planes;
+    if (!FramePlanes::Locate(format, data, format.FrameBytes(), &planes))
+        return;
+    // The textures are sized once per format; every later frame only replaces their texels.
+    const bool resized = !(format == m_uploaded);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    auto plane = [&](int index, GLenum layout, int width, int height, const BYTE* pixels, GLint filter) {
+        glActiveTexture(GL_TEXTURE0 + index);
+        glBindTexture(GL_TEXTURE_2D, m_textures[index]);
+        if (resized) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexImage2D(GL_TEXTURE_2D, 0, layout, width, height, 0, layout, GL_UNSIGNED_BYTE, pixels);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, layout, GL_UNSIGNED_BYTE, pixels);
+        }
+    };
+    const int chromaW = (format.width + 1) / 2;
+    const int chromaH = (format.height + 1) / 2;
+    if (format.fourcc == FOURCC_YUY2) {
+        // Neighbouring texels hold different pixels' luma: sample them unblended.
+        plane(0, GL_RGBA, chromaW, format.height, planes.y, GL_NEAREST);
+    } else {
+        plane(0, GL_LUMINANCE, format.width, format.height, planes.y, GL_LINEAR);
+        plane(1, GL_LUMINANCE, chromaW, chromaH, planes.u, GL_LINEAR);
+        plane(2, GL_LUMINANCE, chromaW, chromaH, planes.v, GL_LINEAR);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_uploaded = format;
+}
+
+void GlVideoWindow::Render()
+{
+    if (!isExposed() || !Prepare())
+        return;
+    const bool fresh = m_surface->TakeFrame();
+    const VideoSurface::Layout layout = m_surface->CurrentLayout();
+    const GlVideoSurface::Slot* slot = m_surface->ShownSlot();
+    const qreal ratio = devicePixelRatio();
+    const int windowH = height();
+    glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(windowH * ratio));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int pictureW = layout.picture.right - layout.picture.left;
+    const int pictureH = layout.picture.bottom - layout.picture.top;
+    const bool drawable = slot && slot->format.IsValid() && pictureW > 0 && pictureH > 0;
+    if (drawable) {
+        if (fresh || !(slot->format == m_uploaded))
+            Upload(slot->format, slot->bytes.data());
+
+        // The picture's rectangle in GL's bottom-up window coordinates.
+        glViewport(static_cast<GLint>(layout.picture.left * ratio),
+                   static_cast<GLint>((windowH - layout.picture.bottom) * ratio),
+                   static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
+        const float fw = static_cast<float>(slot->format.width);
+        const float fh = static_cast<float>(slot->format.height);
+        const RECT& s = layout.source;
+        const float u0 = static_cast<float>(s.left) / fw;
+        const float u1 = static_cast<float>(s.right) / fw;
+        const float v0 = static_cast<float>(s.top) / fh;
+        const float v1 = static_cast<float>(s.bottom) / fh;
+        // Frame rows run top-down, so the top of the picture takes texture row 0.
+        const GLfloat texCoords[] = {u0, v1, u1, v1, u0, v0, u1, v0};
+
+        Program& chosen = slot->format.fourcc == FOURCC_YUY2 ? m_packed : m_planar;
+        QOpenGLShaderProgram& program = *chosen.program;
+        program.bind();
+        program.setUniformValue(chosen.frameWidth, fw);
+        for (int i = 0; i < 3; ++i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, m_textures[i]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        program.enableAttributeArray(0);
+        program.enableAttributeArray(1);
+        program.setAttributeArray(0, GL_FLOAT, kPositions, 2);
+        program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        program.disableAttributeArray(0);
+        program.disableAttributeArray(1);
+        program.release();
+    }
+    m_context->swapBuffers(this);
+    if (fresh && drawable)
+        m_surface->CountShownFrame();
+}
+
+void GlVideoWindow::exposeEvent(QExposeEvent*)
+{
+    if (isExposed())
+        Render();
+}
+
+bool GlVideoWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        Render();
+        return true;
+    }
+    // A smaller window gets no expose: draw the picture at its new place all the same.
+    if (event->type() == QEvent::Resize)
+        requestUpdate();
+    return QWindow::event(event);
+}

@@ -1,0 +1,52 @@
+// The native OpenGL window of the OpenGL drawing path, embedded in its widget.
+#pragma once
+
+#include <memory>
+
+#include <QOpenGLFunctions>
+#include <QWindow>
+
+#include "platform/media/render/VideoFormat.h"
+
+class GlVideoSurface;
+class QOpenGLContext;
+class QOpenGLShaderProgram;
+
+// A window of its own with an OpenGL surface, so that only the picture's window is drawn
+// through OpenGL: the rest of the top-level window stays on the raster backing store and is
+// not composed again for every frame. Textures live as long as the window; each frame is a
+// sub-image upload into them, a shader pass over the picture's rectangle and one swap.
+// Mouse and keyboard input pass through it to the widget below. UI thread only.
+class GlVideoWindow : public QWindow, protected QOpenGLFunctions {
+public:
+    explicit GlVideoWindow(GlVideoSurface* surface);
+    ~GlVideoWindow() override;
+
+    // Draws the newest frame (or the last one again) now, when the window is on the screen.
+    void Render();
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // A colour-converting program and the places of the uniforms set for each frame.
+    struct Program {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        int frameWidth = -1;
+    };
+
+    bool Prepare();
+    bool Build(Program& built, const char* define);
+    void Upload(const VideoFormat& format, const BYTE* data);
+    void Release();
+
+    GlVideoSurface* m_surface;
+    std::unique_ptr<QOpenGLContext> m_context;
+    Program m_packed;
+    Program m_planar;
+    bool m_ready = false;
+    bool m_failed = false;
+    GLuint m_textures[3] = {0, 0, 0};
+    VideoFormat m_uploaded;
+};
