@@ -1,4 +1,6 @@
-// Vidmo's entry point: the one application object, the display check, and start-up.
+// Vidmo's entry point: the one application object, the terminal's options, the display check,
+// and start-up.
+#include "app/StartupOptions.h"
 #include "app/VidmoApp.h"
 #include "app/resources/VidmoResources.h"
 #include "platform/media/MediaPlatform.h"
@@ -12,12 +14,16 @@ CVidmoApp theApp;
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = startup_options::AnswerInformationRequest(argc, argv))
+        return *answered;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "Vidmo needs a graphical display: run it in a desktop session, "
                              "or under a virtual X server with: xvfb-run -a vidmo\n");
         return 1;
     }
     QApplication application(argc, argv);
+    if (const auto refused = startup_options::RejectUnknownOptions(QCoreApplication::arguments()))
+        return *refused;
     // Lets desktops match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vidmo"));
     RegisterMediaPlatform();
