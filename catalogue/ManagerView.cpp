@@ -59,6 +59,21 @@ void CManagerView::OnRButtonDown(UINT, CPoint point) { SelectItemAt(point); }
 
 void CManagerView::OnContextMenu(CWnd* pWnd, CPoint point)
 {
+    // From the keyboard (Shift+F10, the Menu key) the request has no point: the menu is the
+    // selected entry's, at that entry.
+    if (point.x == -1 && point.y == -1) {
+        CTreeCtrl& tree = GetTreeCtrl();
+        HTREEITEM selected = tree.GetSelectedItem();
+        RECT label{};
+        if (selected && tree.EnsureVisible(selected) && tree.GetItemRect(selected, &label, TRUE)) {
+            CPoint below(label.left, label.bottom);
+            ClientToScreen(&below);
+            ShowManagerMenu(below);
+        } else {
+            CTreeView::OnContextMenu(pWnd, point);
+        }
+        return;
+    }
     CPoint client = point;
     ScreenToClient(&client);
     UINT flags = 0;

@@ -18,7 +18,8 @@ public:
     // A click on an item selects it first; the left button then does what the tree does.
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
-    // Over an item, the "Manager" menu at the mouse; elsewhere no menu.
+    // Over an item, the "Manager" menu at the mouse; elsewhere no menu. From the keyboard,
+    // the menu of the selected entry, below its caption; none while nothing is selected.
     void OnContextMenu(CWnd* pWnd, CPoint point) override;
 
 protected:

@@ -270,6 +270,13 @@ void CCameraView::OnSize(UINT nType, int cx, int cy)
 
 void CCameraView::OnContextMenu(CWnd*, CPoint pos)
 {
+    // A request from the keyboard has no point: the menu opens at the pane's centre.
+    if (pos.x == -1 && pos.y == -1) {
+        RECT client{};
+        GetClientRect(&client);
+        pos = CPoint((client.left + client.right) / 2, (client.top + client.bottom) / 2);
+        ClientToScreen(&pos);
+    }
     CMenu menu;
     if (!menu.LoadMenu(IDR_VIEW_MENU))
         return;

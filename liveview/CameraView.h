@@ -31,6 +31,7 @@ public:
     // The pane shows only what the renderer draws.
     void OnDraw(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    // The renderer menu at pos; asked for from the keyboard, at the pane's centre.
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
     void OnViewEvr();

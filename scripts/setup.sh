@@ -8,13 +8,13 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-l10n-tools qt6-tools-dev
   libv4l-dev libturbojpeg0-dev libyuv-dev libxcb-shm0-dev libx11-xcb-dev libx11-dev libxext-dev libgl-dev
-  # run: Mesa's software OpenGL, and a font for the Chinese resources
-  libgl1-mesa-dri libglx-mesa0 fonts-wqy-microhei
+  # run: Mesa's software OpenGL, a font for the Chinese resources, the toolkit's translations
+  libgl1-mesa-dri libglx-mesa0 fonts-wqy-microhei qt6-translations-l10n
   # test
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils imagemagick ffmpeg v4l-utils
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-gl
-  at-spi2-core dbus-x11 python3-pyatspi
+  at-spi2-core dbus-x11 python3-pyatspi xdotool
   # sanitizer and fuzzing lanes
   clang-14 libclang-rt-14-dev valgrind
 )

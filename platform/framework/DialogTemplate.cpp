@@ -1,6 +1,8 @@
 // Dialog units to pixels, and the widgets a template's controls become.
 #include "platform/framework/DialogTemplate.h"
 
+#include "platform/framework/Resources.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -14,6 +16,9 @@
 #include <cstdlib>
 
 namespace {
+// An icon control shows its icon at the standard size, whatever its template rectangle.
+constexpr int kIconSize = 32;
+
 QString AccessibleNameOf(QString label)
 {
     label.remove(QLatin1Char('&'));
@@ -46,6 +51,13 @@ QWidget* MakeWidget(const DialogControl& control, QWidget* host)
     case ControlKind::Icon: {
         auto* label = new QLabel(host);
         label->setObjectName(QStringLiteral("icon") + control.text);
+        bool numbered = false;
+        const UINT iconId = control.text.toUInt(&numbered);
+        const QIcon icon = numbered ? Resources::LoadIcon(iconId) : QIcon();
+        if (!icon.isNull()) {
+            label->setPixmap(icon.pixmap(kIconSize, kIconSize));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
         return label;
     }
     case ControlKind::Edit: {
@@ -113,6 +125,9 @@ std::vector<QWidget*> DialogTemplate::CreateControls(QWidget* host) const
         // A drop-down list's template height includes its open list; the closed box is one line.
         if (control.kind == ControlKind::DropDownList)
             rect.setHeight(qMax(widget->sizeHint().height(), MapDialogRect(QRect(0, 0, 0, 12)).height()));
+        // An icon control takes its icon's size.
+        if (control.kind == ControlKind::Icon)
+            rect.setSize(rect.size().expandedTo(QSize(kIconSize, kIconSize)));
         widget->setGeometry(rect);
         widget->setEnabled((control.style & kStyleDisabled) == 0);
         if (control.id != IDC_STATIC)

@@ -137,10 +137,7 @@ void CFrameWnd::BuildMenuBar()
         bar->addMenu(popup);
         QObject::connect(popup, &QMenu::aboutToShow, window, [this, popup] { UpdateMenu(popup); });
         // The menus live outside the window's widgets, so their prompts come here directly.
-        QObject::connect(popup, &QMenu::hovered, window, [this](QAction* action) {
-            SetMessageText(action->statusTip().isEmpty() ? Resources::LoadString(AFX_IDS_IDLEMESSAGE)
-                                                         : action->statusTip());
-        });
+        QObject::connect(popup, &QMenu::hovered, window, [this](QAction* action) { ShowMenuPrompt(action); });
         QObject::connect(popup, &QMenu::aboutToHide, window, [this] { SetMessageText(AFX_IDS_IDLEMESSAGE); });
         QObject::connect(popup, &QMenu::triggered, window, [this](QAction* action) {
             if (const UINT id = popup_menu::CommandOf(action))
@@ -309,6 +306,14 @@ void CFrameWnd::SetMessageText(const QString& text)
 void CFrameWnd::SetMessageText(UINT nID)
 {
     SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? Resources::LoadString(nID) : Resources::Prompt(nID));
+}
+
+void CFrameWnd::ShowMenuPrompt(const QAction* action)
+{
+    if (action && !action->statusTip().isEmpty())
+        SetMessageText(action->statusTip());
+    else
+        SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QBoxLayout;
 class QTimer;
 class CControlBar;
@@ -44,6 +45,9 @@ public:
     // The text of the status bar's message pane (a string number shows its prompt part).
     void SetMessageText(const QString& text);
     void SetMessageText(UINT nID);
+    // The status-bar prompt of a highlighted menu item; the idle text for an item without one
+    // (or for none).
+    void ShowMenuPrompt(const QAction* action);
     // Runs the update handlers of every bar's items now (also done on an idle timer).
     void OnIdleUpdateCmdUI();
     // Carries out command nID as if chosen from a menu: only while its update handlers leave

@@ -2,6 +2,7 @@
 #include "platform/framework/Menu.h"
 
 #include "platform/framework/CmdUI.h"
+#include "platform/framework/FrameWnd.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/Wnd.h"
 
@@ -10,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr const char* kCommandProperty = "vidmo.cmd";
@@ -60,6 +62,63 @@ void UpdateItems(QMenu* menu, CCmdTarget* target)
         if (state.IsTextChanged())
             action->setText(state.GetText());
     }
+}
+// The check marks of menu's items (and of its popups' items) as they are now.
+void RecordChecks(QMenu& menu, std::vector<std::pair<QPointer<QAction>, bool>>& checks)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* popup = action->menu())
+            RecordChecks(*popup, checks);
+        else if (action->isCheckable())
+            checks.emplace_back(action, action->isChecked());
+    }
+}
+
+// The frame whose status bar shows the prompts of a pop-up owned by pWnd.
+CFrameWnd* FrameOf(CWnd* pWnd)
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(pWnd))
+        return frame;
+    return pWnd->GetParentFrame();
+}
+
+// Shows menu at `at` until it closes and returns the item chosen, or null. An item counts as
+// chosen however it was triggered: by the mouse, the keys, its mnemonic, or an assistive
+// technology's press action (which triggers the item directly, without the menu's own
+// activation, so the menu neither closes nor reports it by itself). Triggering a checkable
+// item flips its check mark; the mark shown stays the update handler's. While the menu is
+// open, frame's status bar shows the prompt of the highlighted item.
+QAction* RunPopup(QMenu& menu, const QPoint& at, CFrameWnd* frame)
+{
+    std::vector<std::pair<QPointer<QAction>, bool>> checks;
+    RecordChecks(menu, checks);
+    QPointer<QAction> chosen;
+    QPointer<QWidget> frameWidget(frame ? frame->GetSafeHwnd() : nullptr);
+    const auto frameAlive = [frame, frameWidget] { return frameWidget && CWnd::FromHandle(frameWidget) == frame; };
+    // The connections end with this object, when tracking ends.
+    QObject tracking;
+    QObject::connect(&menu, &QMenu::triggered, &tracking, [&](QAction* action) {
+        if (!chosen)
+            chosen = action;
+        for (const auto& [item, checked] : checks) {
+            if (item)
+                item->setChecked(checked);
+        }
+        menu.hide();
+    });
+    QObject::connect(&menu, &QMenu::hovered, &tracking, [frame, frameAlive](QAction* action) {
+        if (frameAlive())
+            frame->ShowMenuPrompt(action);
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &tracking, [frame, frameAlive] {
+        if (frameAlive())
+            frame->ShowMenuPrompt(nullptr);
+    });
+    QPointer<QMenu> guard(&menu);
+    menu.exec(at);
+    if (!guard)
+        return nullptr;
+    return chosen.data();
 }
 } // namespace
 
@@ -173,7 +232,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const RECT*)
         chosen = g_chooser(*m_hMenu, at);
     } else {
         QPointer<QMenu> guard(m_hMenu);
-        chosen = m_hMenu->exec(at);
+        chosen = RunPopup(*m_hMenu, at, FrameOf(pWnd));
         if (!guard)
             return FALSE;
     }

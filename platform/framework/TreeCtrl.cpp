@@ -12,6 +12,12 @@ namespace {
 constexpr int kParamRole = Qt::UserRole + 1;
 
 bool IsSpecial(HTREEITEM item) { return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST; }
+
+// An item's label is its caption's own width (plus a small margin), not the whole row.
+int LabelWidth(const QTreeWidgetItem* item)
+{
+    return QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6;
+}
 } // namespace
 
 CTreeCtrl::CTreeCtrl() = default;
@@ -281,9 +287,8 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
         else if (at.x() >= viewport->width())
             flags = TVHT_TORIGHT;
         else if (QTreeWidgetItem* item = m_pTree->itemAt(at)) {
-            // The label is the caption's own width (plus a small margin), not the whole row.
             const QRect row = m_pTree->visualItemRect(item);
-            const int labelWidth = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6;
+            const int labelWidth = LabelWidth(item);
             hit = item;
             if (at.x() < row.left())
                 flags = TVHT_ONITEMINDENT;
@@ -296,6 +301,28 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
     if (pFlags)
         *pFlags = flags;
     return hit;
+}
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, RECT* lpRect, BOOL bTextOnly) const
+{
+    if (!m_pTree || !hItem || !lpRect || hItem->treeWidget() != m_pTree)
+        return FALSE;
+    const QRect row = m_pTree->visualItemRect(hItem);
+    if (row.isEmpty())
+        return FALSE;
+    const int right = bTextOnly ? row.left() + LabelWidth(hItem) : row.right() + 1;
+    *lpRect = RECT{row.left(), row.top(), right, row.bottom() + 1};
+    return TRUE;
+}
+
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
+{
+    if (!m_pTree || !hItem || hItem->treeWidget() != m_pTree)
+        return FALSE;
+    for (QTreeWidgetItem* parent = hItem->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    m_pTree->scrollToItem(hItem);
+    return TRUE;
 }
 
 void CTreeCtrl::NotifyDeleted(HTREEITEM hItem)

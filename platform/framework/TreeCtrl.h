@@ -120,6 +120,12 @@ public:
 
     // The item at point (client coordinates), or null; *pFlags says where the point lies.
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    // hItem's rectangle in client coordinates: its caption's (the part HitTest calls the
+    // label) when bTextOnly, else the whole row. FALSE for no item, or one not shown (a
+    // collapsed parent's child).
+    BOOL GetItemRect(HTREEITEM hItem, RECT* lpRect, BOOL bTextOnly) const;
+    // Expands hItem's parents and scrolls until it shows.
+    BOOL EnsureVisible(HTREEITEM hItem);
 
     // Deletes hItem with all its children; TVI_ROOT deletes every item. The owner is told
     // (TVN_DELETEITEM) once for each item, children first, before the item goes.

@@ -69,6 +69,15 @@ void CView::OnSetFocus(CWnd* pOldWnd)
         frame->SetActiveView(this);
 }
 
+void CView::OnMouseActivate()
+{
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SetActiveView(this);
+    // The toolkit moves the focus on a click only while its window is the active one.
+    if (QWidget* widget = GetSafeHwnd(); widget && !widget->hasFocus())
+        widget->setFocus(Qt::MouseFocusReason);
+}
+
 BOOL CView::DestroyWindow()
 {
     if (!GetSafeHwnd())

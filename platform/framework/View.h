@@ -28,6 +28,9 @@ public:
     // Own handlers first, then the document's.
     BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI, AFX_CMDHANDLERINFO* pHandlerInfo = nullptr) override;
     void OnSetFocus(CWnd* pOldWnd) override;
+    // A press of any mouse button makes the view the active one (and gives it the keyboard),
+    // so that its commands are the ones a pop-up menu opened by that press shows.
+    void OnMouseActivate() override;
     BOOL DestroyWindow() override;
 
 protected:

@@ -13,6 +13,7 @@
 #include "platform/framework/ResourceIds.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/SingleDocTemplate.h"
+#include "platform/framework/ToolkitTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -275,6 +276,9 @@ BOOL AfxWinInit()
     QCoreApplication::setApplicationName(app->m_pszAppName);
     app->m_lpCmdLine = QCoreApplication::arguments().mid(1);
     message_box::SetCaption(app->m_pszAppName);
+    // Without it the toolkit's dialogs and buttons would speak English beside translated
+    // resources; a missing translation leaves them in English.
+    InstallToolkitTranslations(Resources::Language());
     profile_store::SetLocation(app->m_pszRegistryKey.isEmpty() ? app->m_pszAppName : app->m_pszRegistryKey,
                                app->m_pszAppName);
     return TRUE;

@@ -131,6 +131,7 @@ bool CWnd::RouteEvent(QObject* watched, QEvent* event)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();
+        OnMouseActivate();
         m_bDefault = false;
         if (mouse->button() == Qt::LeftButton)
             OnLButtonDown(MouseFlags(mouse), CPoint(at.x(), at.y()));
@@ -353,6 +354,7 @@ void CWnd::DragAcceptFiles(BOOL bAccept)
 }
 
 void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnMouseActivate() {}
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }

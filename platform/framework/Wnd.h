@@ -79,6 +79,8 @@ public:
     // Message handlers. A handler that calls the base lets the widget's own handling of the
     // message run after it; one that does not, replaces that handling.
     virtual void OnSize(UINT nType, int cx, int cy);
+    // A mouse button (any one) went down in the window, before its button handler runs.
+    virtual void OnMouseActivate();
     virtual void OnLButtonDown(UINT nFlags, CPoint point);
     virtual void OnRButtonDown(UINT nFlags, CPoint point);
     // pos is in screen coordinates; (-1, -1) when the menu was asked for from the keyboard.

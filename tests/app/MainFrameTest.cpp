@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 class MainFrameTest : public ::testing::Test {
@@ -266,16 +268,25 @@ TEST_F(MainFrameTest, AFileThatCannotBeOpenedIsReportedAndStartUpFails)
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
 }
 
-TEST_F(MainFrameTest, AboutShowsDialog100)
+TEST_F(MainFrameTest, AboutShowsDialog100WithTheApplicationIconInBothLanguages)
 {
     ASSERT_TRUE(Start());
-    QString caption;
-    dialog_driver::ScopedDriver driver([&](CDialog& dialog) {
-        caption = dialog.Window()->windowTitle();
-        dialog.EndDialog(IDOK);
-    });
-    ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_ABOUT));
-    EXPECT_EQ(caption, "About Vidmo");
+    for (const auto& [language, title] : {std::pair{LANG_ENGLISH_US, "About Vidmo"}, std::pair{LANG_CHINESE_PRC, "关于Vidmo"}}) {
+        Resources::ScopedLanguage scoped(language);
+        QString caption;
+        QImage shown;
+        dialog_driver::ScopedDriver driver([&](CDialog& dialog) {
+            caption = dialog.Window()->windowTitle();
+            if (auto* icon = dialog.Window()->findChild<QLabel*>(QStringLiteral("icon128")))
+                shown = icon->pixmap().toImage();
+            dialog.EndDialog(IDOK);
+        });
+        ASSERT_TRUE(Frame()->ExecuteCommand(ID_APP_ABOUT));
+        EXPECT_EQ(caption, QString::fromUtf8(title));
+        const QImage expected = Resources::LoadIcon(IDR_MAINFRAME).pixmap(32, 32).toImage();
+        ASSERT_FALSE(shown.isNull()) << "the icon control shows a picture";
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 TEST_F(MainFrameTest, TheChineseSetGivesChineseMenusAndStatus)

@@ -295,8 +295,32 @@ TEST_F(CatalogueCommandsTest, ARightClickOnEmptySpaceNeitherSelectsNorOpensAMenu
         return nullptr;
     });
     Tree().OnContextMenu(&Tree(), screen);
-    Tree().OnContextMenu(&Tree(), CPoint(-1, -1));
     EXPECT_FALSE(shown);
+}
+
+// A request from the keyboard comes without a point: the menu is the selected entry's, below its
+// caption; with nothing selected there is none.
+TEST_F(CatalogueCommandsTest, AKeyboardRequestOpensManagerAtTheSelectedEntryAndNothingWithoutOne)
+{
+    std::vector<QPoint> shownAt;
+    bool viewEnabled = false;
+    popup_menu::ScopedChooser chooser([&](QMenu& menu, const QPoint& at) -> QAction* {
+        shownAt.push_back(at);
+        viewEnabled = popup_menu::FindCommand(menu, kViewCamera)->isEnabled();
+        return nullptr;
+    });
+    TreeCtrl().SelectItem(nullptr);
+    Tree().OnContextMenu(&Tree(), CPoint(-1, -1));
+    EXPECT_TRUE(shownAt.empty());
+
+    TreeCtrl().SelectItem(Simulator());
+    Tree().OnContextMenu(&Tree(), CPoint(-1, -1));
+    RECT label{};
+    ASSERT_TRUE(TreeCtrl().GetItemRect(Simulator(), &label, TRUE));
+    CPoint below(label.left, label.bottom);
+    Tree().ClientToScreen(&below);
+    EXPECT_EQ(shownAt, (std::vector<QPoint>{QPoint(below.x, below.y)}));
+    EXPECT_TRUE(viewEnabled);
 }
 
 TEST_F(CatalogueCommandsTest, TheMenuCommandReachesTheDocumentThroughTheMainWindow)

@@ -631,11 +631,13 @@ TEST_F(CameraViewTest, TheContextMenuOffersTheRenderersAtThePointGiven)
     v.OnContextMenu(&v, CPoint(100, 50));
     QCoreApplication::processEvents();
     EXPECT_EQ(v.RendererType(), 1);
-    // From the keyboard the point is (-1, -1), and the menu is shown there.
+    // From the keyboard the point is (-1, -1): the menu opens at the pane's centre.
     v.OnContextMenu(&v, CPoint(-1, -1));
     QCoreApplication::processEvents();
     EXPECT_EQ(v.RendererType(), 2);
-    EXPECT_EQ(shownAt, (std::vector<QPoint>{QPoint(100, 50), QPoint(-1, -1)}));
+    QWidget* pane = v.GetSafeHwnd();
+    const QPoint centre = pane->mapToGlobal(QPoint(pane->width() / 2, pane->height() / 2));
+    EXPECT_EQ(shownAt, (std::vector<QPoint>{QPoint(100, 50), centre}));
     EXPECT_EQ(vmr9Checked, (std::vector<bool>{false, true}));
 }
 

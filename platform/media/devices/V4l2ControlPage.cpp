@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -70,6 +72,13 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
         }
         scroll->setWidget(page);
         scroll->setWidgetResizable(true);
+        // The frame grows to the widest page, so no page is cut on the right; only a screen
+        // too narrow for it leaves a horizontal scroll bar. Long pages scroll vertically.
+        const int wanted = page->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                           2 * scroll->frameWidth();
+        const QScreen* screen = tabs->screen();
+        const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+        scroll->setMinimumWidth(std::min(wanted, widest));
         tabs->addTab(scroll, QString::fromStdString(group.name));
     }
     return S_OK;
@@ -103,16 +112,20 @@ QWidget* V4l2ControlPage::MakeEditor(Editor& editor, QWidget* parent)
         layout->addWidget(editor.spin);
         QSlider* slider = editor.slider;
         QSpinBox* spin = editor.spin;
-        // The spin box follows the slider while it is dragged; the device gets the released value.
-        QObject::connect(slider, &QSlider::valueChanged, spin, [spin](int v) {
-            const QSignalBlocker block(spin);
-            spin->setValue(v);
+        // Every change of the slider's value reaches the device (keys, clicks, the wheel, an
+        // assistive technology's value), except while it is dragged: the spin box follows the
+        // drag and the device gets the released value.
+        QObject::connect(slider, &QSlider::valueChanged, slider, [this, id, slider, spin](int v) {
+            {
+                const QSignalBlocker block(spin);
+                spin->setValue(v);
+            }
+            if (!slider->isSliderDown())
+                Apply(id, v);
         });
         QObject::connect(slider, &QSlider::sliderReleased, slider, [this, id, slider] { Apply(id, slider->value()); });
-        QObject::connect(slider, &QSlider::actionTriggered, slider, [this, id, slider](int action) {
-            if (action != QAbstractSlider::SliderMove)
-                Apply(id, slider->sliderPosition());
-        });
+        // A typed number goes to the device when it is entered, not at every digit.
+        spin->setKeyboardTracking(false);
         QObject::connect(spin, &QSpinBox::valueChanged, spin, [this, id](int v) { Apply(id, v); });
         return row;
     }
@@ -148,6 +161,12 @@ QWidget* V4l2ControlPage::MakeEditor(Editor& editor, QWidget* parent)
 void V4l2ControlPage::Apply(std::uint32_t id, std::int64_t value)
 {
     if (!m_controls)
+        return;
+    // A value the device holds already is not sent again (a press on the slider's handle
+    // without a move, a menu item chosen again); a button acts at every press.
+    const auto editor = std::find_if(m_editors.begin(), m_editors.end(),
+                                     [id](const Editor& e) { return e.control.id == id; });
+    if (editor != m_editors.end() && editor->control.kind != ControlKind::Button && editor->control.value == value)
         return;
     m_controls->SetControl(id, value);
     // A change may move others (an automatic mode makes its manual partner inactive), and a

@@ -4,9 +4,13 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/View.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,4 +113,91 @@ TEST_F(MenuTest, ADisabledChoiceOrNoChoiceSendsNothing)
     EXPECT_EQ(m_owner.handled, 0);
     EXPECT_EQ(m_owner.checkedRuns, 0) << "TPM_RETURNCMD hands the command back instead of sending it";
 }
+// How a user picks the item of command nID from the open pop-up menu.
+enum class Gesture { Mouse, Keys, Mnemonic, AccessiblePress };
+
+struct GestureCase {
+    const char* name;
+    Gesture gesture;
+};
+
+void Pick(QMenu& menu, UINT nID, Gesture gesture)
+{
+    QAction* item = popup_menu::FindCommand(menu, nID);
+    ASSERT_NE(item, nullptr);
+    const QPoint at = menu.actionGeometry(item).center();
+    const auto key = [&menu](int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(&menu, &press);
+    };
+    switch (gesture) {
+    case Gesture::Mouse: {
+        const QPointF global(menu.mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &release);
+        break;
+    }
+    case Gesture::Keys:
+        // Down to the item (past the separator and what the style skips), then Return.
+        for (qsizetype i = 0; i < menu.actions().size() && menu.activeAction() != item; ++i)
+            key(Qt::Key_Down);
+        ASSERT_EQ(menu.activeAction(), item);
+        key(Qt::Key_Return);
+        break;
+    case Gesture::Mnemonic:
+        key(Qt::Key_C, QStringLiteral("c"));
+        break;
+    case Gesture::AccessiblePress: {
+        // What a screen reader does: the item's own press action, not the menu's activation.
+        QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(&menu);
+        ASSERT_NE(menuFace, nullptr);
+        const int index = static_cast<int>(menu.actions().indexOf(item));
+        QAccessibleInterface* itemFace = menuFace->child(index);
+        ASSERT_NE(itemFace, nullptr);
+        ASSERT_NE(itemFace->actionInterface(), nullptr);
+        itemFace->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        break;
+    }
+    }
+}
+
+class PopupGestureTest : public MenuTest, public ::testing::WithParamInterface<GestureCase> {};
+
+// The checked item is chosen: its command runs exactly once after the menu closed, and the
+// check mark the menu shows stays the update handler's (choosing a checked item flips no mark).
+TEST_P(PopupGestureTest, TheChosenItemRunsItsCommandOnceAndKeepsTheHandlersCheckMark)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kMenuId));
+    QMenu* shown = menu.GetSubMenu(0)->GetSafeHmenu();
+    bool checkedWhenPicked = false;
+    bool stillOpen = false;
+    QTimer::singleShot(0, shown, [&] {
+        checkedWhenPicked = popup_menu::FindCommand(*shown, kChecked)->isChecked();
+        Pick(*shown, kChecked, GetParam().gesture);
+        // A menu that ignored the gesture closes here, so that the test ends and fails.
+        QTimer::singleShot(200, shown, [&] {
+            stillOpen = shown->isVisible();
+            shown->hide();
+        });
+    });
+    EXPECT_TRUE(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, 20, 20, &m_owner));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(stillOpen) << "the menu closes once an item is chosen";
+    EXPECT_TRUE(checkedWhenPicked);
+    EXPECT_TRUE(popup_menu::FindCommand(*shown, kChecked)->isChecked());
+    EXPECT_EQ(m_owner.checkedRuns, 1);
+    EXPECT_EQ(m_owner.handled, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PopupGestureTest,
+                         ::testing::Values(GestureCase{"Mouse", Gesture::Mouse}, GestureCase{"Keys", Gesture::Keys},
+                                           GestureCase{"Mnemonic", Gesture::Mnemonic},
+                                           GestureCase{"AccessiblePress", Gesture::AccessiblePress}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
