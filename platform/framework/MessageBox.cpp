@@ -18,6 +18,8 @@ int AfxMessageBox(const QString& text, unsigned type)
         return g_handler(g_caption, text, type);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(g_caption);
+    // The text often holds names from outside (files, devices): never markup to interpret.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     const unsigned icon = type & 0xF0;
     box.setIcon(icon == MB_ICONERROR     ? QMessageBox::Critical

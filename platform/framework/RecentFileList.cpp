@@ -4,7 +4,10 @@
 #include "platform/framework/ProfileStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <climits>
 
 CRecentFileList::CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize)
     : m_nStart(nStart), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(nSize)
@@ -39,12 +42,21 @@ QString CRecentFileList::GetDisplayName(int nIndex) const
     return number + QLatin1Char(' ') + name;
 }
 
+namespace {
+// An entry that cannot be a file's path: empty, holding a NUL, or longer than the system takes a
+// path to be. A damaged profile can hold megabytes in one entry, which the File menu would lay out.
+bool NamesAFile(const QString& entry)
+{
+    return !entry.isEmpty() && !entry.contains(QChar(u'\0')) && QFile::encodeName(entry).size() < PATH_MAX;
+}
+} // namespace
+
 void CRecentFileList::ReadList()
 {
     m_files.clear();
     for (int i = 0; i < m_nSize; ++i) {
         const QString entry = profile_store::GetString(m_strSection, m_strEntryFormat.arg(i + 1), QString());
-        if (!entry.isEmpty() && !m_files.contains(entry))
+        if (NamesAFile(entry) && !m_files.contains(entry))
             m_files << entry;
     }
 }

@@ -21,6 +21,8 @@ public:
     QString GetDisplayName(int nIndex) const;
     UINT GetStartID() const { return m_nStart; }
 
+    // Takes the entries from the profile, skipping those that name no file (empty, holding a
+    // NUL, or of PATH_MAX bytes or more) and repeats.
     void ReadList();
     void WriteList() const;
 

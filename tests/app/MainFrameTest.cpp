@@ -12,14 +12,19 @@
 #include "platform/framework/KeyLockState.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/framework/ProfileStore.h"
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/Resources.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -28,10 +33,22 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace {
+// Runs the event loop until done() holds, at most two seconds; done()'s last answer.
+bool PumpEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,6 +262,43 @@ TEST_F(MainFrameTest, ADroppedFileOpensAndHoveredMenuItemsShowTheirPrompt)
     EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(0), Resources::Prompt(ID_FILE_NEW));
     emit file->aboutToHide();
     EXPECT_EQ(Frame()->GetStatusBar().GetPaneText(0), "Ready");
+}
+
+// A damaged profile with megabytes in its recent-file entries: the File menu still opens at once.
+TEST_F(MainFrameTest, TheFileMenuOpensAtOnceOverRecentEntriesThatNameNoFile)
+{
+    profile_store::SetLocation(QStringLiteral("Quarnel"), m_app->m_pszAppName);
+    QFile profile(profile_store::FilePath());
+    QDir().mkpath(QFileInfo(profile).absolutePath());
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[Recent%20File%20List]\n");
+    for (int i = 1; i <= 9; ++i)
+        profile.write("File" + QByteArray::number(i) + "=/" + QByteArray(1 << 20, static_cast<char>('a' + i)) + '\n');
+    profile.write("File10=/tmp/kept.cam\n");
+    profile.close();
+    ASSERT_TRUE(Start());
+
+    QMenu* file = Frame()->GetMenu()->GetSubMenu(0)->GetSafeHmenu();
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    probe.start(20);
+    sinceTick.start();
+    QStringList shown;
+    QTimer::singleShot(300, file, [&] {
+        for (QAction* action : file->actions())
+            if (action->isVisible())
+                shown << action->text().left(80);
+        file->hide();
+    });
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(PumpEventsUntil([file] { return !file->isVisible(); }));
+    longestStall = std::max(longestStall, sinceTick.elapsed());
+    EXPECT_LT(longestStall, 200) << "the window stopped answering while the File menu opened";
+    EXPECT_TRUE(shown.contains("&1 /tmp/kept.cam")) << shown.join('|').toStdString();
+    EXPECT_EQ(m_app->GetRecentFileList()->GetCount(), 1);
+    QFile::remove(profile_store::FilePath());
 }
 
 TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)

@@ -63,6 +63,8 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
             const bool labelled = control.kind != ControlKind::Boolean && control.kind != ControlKind::Button;
             if (labelled) {
                 auto* label = new QLabel(QString::fromStdString(control.name), page);
+                // The driver names its controls: never markup to interpret.
+                label->setTextFormat(Qt::PlainText);
                 label->setBuddy(editor.spin ? static_cast<QWidget*>(editor.spin) : widget);
                 form->addRow(label, widget);
             } else {

@@ -3,7 +3,9 @@
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/WinApp.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,5 +50,39 @@ TEST(WinAppProfileTest, RecentFilesKeepTheNewestTenAcrossRuns)
     EXPECT_EQ(list[9], dir.filePath("f2.cam"));
     EXPECT_EQ(list.GetDisplayName(0), "&1 " + dir.filePath("f5.cam"));
     EXPECT_EQ(list.GetDisplayName(9), "1&0 " + dir.filePath("f2.cam"));
+}
+
+TEST(WinAppProfileTest, RecentEntriesThatCannotNameAFileAreIgnoredWhenRead)
+{
+    const QString longest = QStringLiteral("/") + QString(4094, QLatin1Char('p')); // 4,095 bytes
+    const struct {
+        QString entry;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("/tmp/a.cam"), true},
+        {QString(), false},
+        {QStringLiteral("/tmp/a\0b.cam"), false},
+        {longest, true},
+        {longest + QLatin1Char('p'), false},                               // 4,096 bytes: no path is that long
+        {QStringLiteral("/tmp/") + QString(2100, QChar(0x00E9)), false},   // 4,205 bytes, 2,105 characters
+        {QStringLiteral("/") + QString(1 << 20, QLatin1Char('x')), false},  // 1 MB
+        {QStringLiteral("/tmp/a.cam"), false},                             // listed already
+        {QStringLiteral("/tmp/视频.cam"), true},
+    };
+    CWinApp app(QStringLiteral("RecentLimits"));
+    app.SetRegistryKey(QStringLiteral("Quarnel"));
+    QStringList expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        profile_store::WriteString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1), cases[i].entry);
+        if (cases[i].kept)
+            expected << cases[i].entry;
+    }
+    app.LoadStdProfileSettings(10);
+    const CRecentFileList& list = *app.GetRecentFileList();
+    QStringList read;
+    for (int i = 0; i < list.GetCount(); ++i)
+        read << list[i];
+    EXPECT_TRUE(read == expected) << read.join('|').left(400).toStdString();
+    QFile::remove(profile_store::FilePath());
 }
 } // namespace

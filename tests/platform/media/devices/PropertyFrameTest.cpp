@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAccessible>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -157,4 +159,33 @@ TEST_F(PropertyFrame, APageClassThatCannotBeMadeShowsNoFrame)
     EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"x", 1, objects, 1, &missing, 0, 0, nullptr), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"x", 1, nullptr, 1, &missing, 0, 0, nullptr), E_POINTER);
     EXPECT_FALSE(shown);
+}
+
+TEST(PropertyFrameNames, AControlNameThatLooksLikeMarkupShowsAsTheDriverGaveIt)
+{
+    RegisterDeviceClasses();
+    FakeV4l2System system;
+    auto camera = std::make_shared<FakeV4l2Device>("Fake Camera");
+    camera->AddFormat({V4L2_PIX_FMT_YUYV, {{176, 144}}, std::nullopt, {{1, 30}}});
+    camera->AddControl({V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "<b>Gain</b><br>", 0, 255, 1, 8, 0, {}, {}, 8, 0});
+    system.Add("/dev/video0", camera);
+    ComPtr<V4l2CaptureFilter> filter;
+    ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", ""}, &filter), S_OK);
+    ComPtr<ISpecifyPropertyPages> specify = QueryAs<ISpecifyPropertyPages>(static_cast<IBaseFilter*>(filter.get()));
+    ASSERT_TRUE(specify);
+    CAUUID pages{};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    QStringList read;
+    property_frame::ScopedHook hook([&](QDialog& dialog) {
+        // What a screen reader reads, which is what the label shows.
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            read << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        return int(QDialog::Rejected);
+    });
+    IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0,
+                                     nullptr),
+              S_OK);
+    CoTaskMemFree(pages.pElems);
+    EXPECT_TRUE(read.contains("<b>Gain</b><br>")) << read.join('|').toStdString();
 }
