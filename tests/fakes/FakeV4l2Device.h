@@ -52,6 +52,9 @@ public:
     void AddControl(FakeControl control);
     // Off: the driver knows only the old VIDIOC_QUERYCTRL.
     void SetExtendedControlQueries(bool supported);
+    // The next times a "next control" query asks after control id, it answers with id again,
+    // as a buggy driver whose walk does not advance.
+    void RepeatNextControl(std::uint32_t id, int times);
     // Open fails with this errno (0: open works).
     void SetOpenError(int error);
 
@@ -117,6 +120,8 @@ private:
     std::vector<FakeFormat> m_formats;
     std::vector<FakeControl> m_controls;
     bool m_extendedQueries = true;
+    std::uint32_t m_repeatedControl = 0;
+    int m_repeats = 0;
     int m_openError = 0;
     std::deque<Event> m_events;
     bool m_live = false;
