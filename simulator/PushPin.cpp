@@ -2,6 +2,7 @@
 #include "simulator/PushPin.h"
 
 #include <QByteArray>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -145,11 +146,18 @@ HRESULT CPushPin::FillBuffer(IMediaSample* sample)
         m_pSocket->CopyFrame(m_pBuf.get());
     } else {
         const auto size = static_cast<unsigned>(m_nFrameSize);
-        if (m_rawFile.Read(m_pBuf.get(), size) < size) {
+        // A source that keeps the read waiting (a pipe whose writer is idle) gives way to a
+        // stop: the read also waits on the worker's requests.
+        const int stopEvent = RequestEvent();
+        if (m_rawFile.Read(m_pBuf.get(), size, stopEvent) < size) {
             // End of file (or a read error): start again after the header.
             const int readError = m_rawFile.GetLastError();
+            if (readError == ECANCELED)
+                return HresultFromErrno(ECANCELED);
             m_rawFile.Seek(m_nHead, CFile::begin);
-            m_rawFile.Read(m_pBuf.get(), size);
+            m_rawFile.Read(m_pBuf.get(), size, stopEvent);
+            if (m_rawFile.GetLastError() == ECANCELED)
+                return HresultFromErrno(ECANCELED);
             const int error = readError != 0 ? readError : m_rawFile.GetLastError();
             if (error != 0 && !m_bReadFailing) {
                 char line[96];

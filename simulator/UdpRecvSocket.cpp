@@ -4,19 +4,13 @@
 #include <QString>
 #include <cstdio>
 #include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <new>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/MessageBox.h"
 
-namespace {
-// A sender flood cannot grow the name cache without bound.
-constexpr std::size_t kMaxCachedNames = 256;
-} // namespace
-
-CUdpRecvSocket::CUdpRecvSocket() = default;
+CUdpRecvSocket::CUdpRecvSocket(SenderNameCache::Resolver resolver) : m_senderNames(std::move(resolver)) {}
 
 CUdpRecvSocket::~CUdpRecvSocket() { Close(); }
 
@@ -52,28 +46,6 @@ void CUdpRecvSocket::CopyFrame(std::uint8_t* destination) const
         std::memcpy(destination, m_pRecvBuf.get(), static_cast<std::size_t>(m_nRecvBufLen));
 }
 
-const std::string& CUdpRecvSocket::SenderName(const sockaddr_in& from, socklen_t length)
-{
-    const auto found = m_senderNames.find(from.sin_addr.s_addr);
-    if (found != m_senderNames.end())
-        return found->second;
-    if (m_senderNames.size() >= kMaxCachedNames)
-        m_senderNames.clear();
-    std::string name;
-    if (!LookUpHost(from, length, name))
-        name.clear();
-    return m_senderNames.emplace(from.sin_addr.s_addr, std::move(name)).first->second;
-}
-
-bool CUdpRecvSocket::LookUpHost(const sockaddr_in& from, socklen_t length, std::string& host)
-{
-    char text[1025] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&from), length, text, sizeof text, nullptr, 0, 0) != 0)
-        return false;
-    host = text;
-    return true;
-}
-
 void CUdpRecvSocket::OnReceive(int errorCode)
 {
     union {
@@ -97,10 +69,11 @@ void CUdpRecvSocket::OnReceive(int errorCode)
     } else if (n == 0) {
         Close();
     } else {
-        static const std::string unnamed;
-        const std::string& host = from.in.sin_family == AF_INET ? SenderName(from.in, fromLength) : unnamed;
+        char host[1025] = "";
+        if (from.in.sin_family == AF_INET && fromLength >= sizeof from.in)
+            m_senderNames.Text(from.in, host, sizeof host);
         char line[1200];
-        std::snprintf(line, sizeof line, "%d bytes data from %s:%d\n", n, host.c_str(), static_cast<int>(ntohs(from.in.sin_port)));
+        std::snprintf(line, sizeof line, "%d bytes data from %s:%d\n", n, host, static_cast<int>(ntohs(from.in.sin_port)));
         OutputDebugString(std::string_view(line));
     }
     CAsyncSocket::OnReceive(errorCode);

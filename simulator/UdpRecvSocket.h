@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <unordered_map>
-
-#include <netinet/in.h>
 
 #include "platform/framework/AsyncSocket.h"
+#include "simulator/SenderNameCache.h"
 
 class CUdpRecvSocket : public CAsyncSocket {
 public:
-    CUdpRecvSocket();
+    // resolver names the senders of the debug lines, off the UI thread (tests give a fake).
+    explicit CUdpRecvSocket(SenderNameCache::Resolver resolver = SenderNameCache::SystemResolver());
     ~CUdpRecvSocket() override;
 
     // Makes a zeroed buffer of frameSize bytes and binds a datagram socket to port on every
@@ -27,19 +25,14 @@ public:
     int BufferLength() const { return m_nRecvBufLen; }
 
 protected:
-    // One datagram straight into the buffer. UI thread.
+    // One datagram straight into the buffer, then its debug line, which names the sender by
+    // its numeric address until the look-up of its name has come back. UI thread.
     void OnReceive(int errorCode) override;
-    // The name of a sender's address (its numeric form when it has none); false when it cannot
-    // be turned into text. Called at most once per address.
-    virtual bool LookUpHost(const sockaddr_in& from, socklen_t length, std::string& host);
 
 private:
-    // The sender's name (or numeric address), looked up once per address.
-    const std::string& SenderName(const sockaddr_in& from, socklen_t length);
-
     std::unique_ptr<std::uint8_t[]> m_pRecvBuf;
     int m_nRecvBufLen = 0;
     // Held around every receive into the buffer and every copy out of it.
     mutable std::mutex m_bufferLock;
-    std::unordered_map<std::uint32_t, std::string> m_senderNames;
+    SenderNameCache m_senderNames;
 };

@@ -1,14 +1,35 @@
-// Debug output to standard error, or to the sink a test installed.
+// Debug output to standard error through a queue that never blocks, or to the sink a test installed.
 #include "platform/base/DebugOutput.h"
 
-#include <cstdio>
+#include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
+
+#include "platform/base/DebugLineWriter.h"
 
 namespace {
 std::mutex g_lock;
 debug_output::Sink g_sink;
+// Set once the process is ending, while its reader keeps up: each line is flushed as it is
+// written, so lines of the last destructors are not lost.
+std::atomic<bool> g_flushEachLine{false};
+
+void FlushAtExit() { g_flushEachLine = debug_output::Flush(); }
+
+DebugLineWriter& StandardError()
+{
+    // Made on first use and deliberately never destroyed: its thread may still wait on a reader
+    // that stopped reading when the process ends, and must not outlive its object.
+    static DebugLineWriter* const writer = [] {
+        auto* made = new DebugLineWriter(STDERR_FILENO);
+        std::atexit(FlushAtExit);
+        return made;
+    }();
+    return *writer;
+}
 
 std::string ToUtf8(const wchar_t* text)
 {
@@ -37,13 +58,16 @@ std::string ToUtf8(const wchar_t* text)
 
 void OutputDebugString(std::string_view utf8)
 {
-    std::lock_guard guard(g_lock);
-    if (g_sink) {
-        g_sink(std::string(utf8));
-        return;
+    {
+        std::lock_guard guard(g_lock);
+        if (g_sink) {
+            g_sink(std::string(utf8));
+            return;
+        }
     }
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-    std::fflush(stderr);
+    StandardError().Write(utf8);
+    if (g_flushEachLine && !StandardError().Flush())
+        g_flushEachLine = false;
 }
 
 void OutputDebugString(const wchar_t* text)
@@ -53,6 +77,8 @@ void OutputDebugString(const wchar_t* text)
 }
 
 namespace debug_output {
+bool Flush() { return StandardError().Flush(); }
+
 ScopedCapture::ScopedCapture(Sink sink)
 {
     std::lock_guard guard(g_lock);

@@ -13,10 +13,40 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr UINT kFileSave = 57603;
 constexpr UINT kFileSaveAs = 57604;
+
+// Opens path for reading into file when it is a regular file. The open never waits: a named
+// pipe with no writer would hold it, and a pipe or device is no document anyway.
+bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *reason = S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                        : QStringLiteral("Not a regular file");
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 CDocument::CDocument()
@@ -93,8 +123,9 @@ BOOL CDocument::OnNewDocument()
 BOOL CDocument::OnOpenDocument(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(QStringLiteral("Cannot open the document \"%1\": %2.").arg(path, file.errorString()),
+    QString reason;
+    if (!OpenRegularFile(file, path, &reason)) {
+        AfxMessageBox(QStringLiteral("Cannot open the document \"%1\": %2.").arg(path, reason),
                       MB_OK | MB_ICONERROR);
         return FALSE;
     }

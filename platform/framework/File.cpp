@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@ bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
     // Non-blocking so that a named pipe with no writer cannot hang the caller in open().
     int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     int error = fd < 0 ? errno : 0;
+    bool mayWait = false;
     if (fd >= 0) {
         struct stat info {};
         if (::fstat(fd, &info) != 0)
@@ -24,8 +26,13 @@ bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
             error = EISDIR;
         else if ((openFlags & shareDenyNone) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
             error = errno;
-        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-            error = errno;
+        else {
+            // A file that can keep a reader waiting (a pipe, a terminal) stays non-blocking:
+            // Read polls it.
+            mayWait = !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+            if (!mayWait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+                error = errno;
+        }
         if (error != 0) {
             ::close(fd);
             fd = -1;
@@ -35,6 +42,7 @@ bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
     if (osError)
         *osError = error;
     m_fd = fd;
+    m_bMayWait = fd >= 0 && mayWait;
     return fd >= 0;
 }
 
@@ -46,7 +54,7 @@ std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from)
     return position;
 }
 
-unsigned CFile::Read(void* buffer, unsigned count)
+unsigned CFile::Read(void* buffer, unsigned count, int wakeEvent)
 {
     if (m_fd < 0) {
         m_lastError = EBADF;
@@ -61,6 +69,16 @@ unsigned CFile::Read(void* buffer, unsigned count)
             done += static_cast<unsigned>(n);
         } else if (n == 0) {
             break;
+        } else if (errno == EAGAIN && m_bMayWait) {
+            pollfd waits[2] = {{m_fd, POLLIN, 0}, {wakeEvent, POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                m_lastError = errno;
+                break;
+            }
+            if (waits[1].revents != 0) {
+                m_lastError = ECANCELED;
+                break;
+            }
         } else if (errno != EINTR) {
             m_lastError = errno;
             break;

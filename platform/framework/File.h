@@ -34,7 +34,10 @@ public:
     std::int64_t Seek(std::int64_t offset, SeekPosition from);
     // Reads up to count bytes; returns how many came: fewer at the end of the file or when the
     // read failed (GetLastError then tells why; it is 0 after a read without error).
-    unsigned Read(void* buffer, unsigned count);
+    // A file that can keep a reader waiting (a named pipe, a terminal) is read as its data comes
+    // and, when wakeEvent is a descriptor, only until wakeEvent polls readable: the read then
+    // ends with what came so far and GetLastError gives ECANCELED.
+    unsigned Read(void* buffer, unsigned count, int wakeEvent = -1);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // The error number of the last failed Open, Seek or Read; 0 after a success.
@@ -46,4 +49,5 @@ public:
 private:
     int m_fd = -1;
     int m_lastError = 0;
+    bool m_bMayWait = false; // not a regular file or disk: reads poll for data
 };

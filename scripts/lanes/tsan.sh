@@ -8,7 +8,7 @@ build=${VIDMO_BUILD_DIR:-$root/build-tsan}
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVIDMO_SANITIZE=thread -DVIDMO_BUILD_BENCH=OFF >/dev/null
 # Only what the streaming tests need: their executables and the feeding tools they start.
-cmake --build "$build" --parallel "$(nproc)" --target test_graph test_filters test_devices test_render test_simulator \
+cmake --build "$build" --parallel "$(nproc)" --target test_base test_graph test_filters test_devices test_render test_simulator \
   test_faults vidmo-rawgen vidmo-udpsend
 # Qt and the libraries under it are not instrumented: what they do on their own threads (D-Bus,
 # X event queue, GL driver) is left out; our code's accesses are all checked.

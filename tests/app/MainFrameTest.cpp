@@ -32,10 +32,17 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -320,6 +327,41 @@ TEST_F(MainFrameTest, AFileThatCannotBeOpenedIsReportedAndStartUpFails)
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages.front().contains("missing.cam")) << m_messages.front().toStdString();
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+TEST_F(MainFrameTest, ANamedPipeADeviceOrAFolderOnTheCommandLineIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.cam");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/null"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        m_messages.clear();
+        // Should the open wait for a writer, one comes after three seconds and the case fails.
+        std::atomic<bool> returned{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const BOOL opened = Start({path});
+        const qint64 elapsed = timer.elapsed();
+        returned = true;
+        writer.join();
+        EXPECT_FALSE(opened);
+        EXPECT_LT(elapsed, 2000) << "the open waited for a writer";
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages.front().startsWith(QStringLiteral("Cannot open the document \"%1\": ").arg(path)))
+            << m_messages.front().toStdString();
+        EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+        m_app.reset();
+        m_app = std::make_unique<CVidmoApp>();
+        ASSERT_TRUE(AfxWinInit());
+    }
 }
 
 TEST_F(MainFrameTest, AboutShowsDialog100WithTheApplicationIconInBothLanguages)

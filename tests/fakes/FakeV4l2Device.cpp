@@ -79,6 +79,13 @@ void FakeV4l2Device::SetExtendedControlQueries(bool supported)
     m_extendedQueries = supported;
 }
 
+void FakeV4l2Device::RepeatNextControl(std::uint32_t id, int times)
+{
+    std::lock_guard guard(m_lock);
+    m_repeatedControl = id;
+    m_repeats = times;
+}
+
 void FakeV4l2Device::SetOpenError(int error)
 {
     std::lock_guard guard(m_lock);
@@ -434,8 +441,11 @@ int FakeV4l2Device::Handle(unsigned long request, void* argument)
         const bool next = idField & V4L2_CTRL_FLAG_NEXT_CTRL;
         const std::uint32_t id = idField & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
         const FakeControl* found = nullptr;
+        const bool repeat = next && m_repeats > 0 && id == m_repeatedControl;
+        if (repeat)
+            --m_repeats;
         for (const auto& c : m_controls)
-            if (next ? c.id > id : c.id == id) {
+            if (next && !repeat ? c.id > id : c.id == id) {
                 found = &c;
                 break;
             }

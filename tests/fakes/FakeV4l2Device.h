@@ -52,6 +52,9 @@ public:
     void AddControl(FakeControl control);
     // Off: the driver knows only the old VIDIOC_QUERYCTRL.
     void SetExtendedControlQueries(bool supported);
+    // The next times a "next control" query asks after control id, it answers with id again,
+    // as a buggy driver whose walk does not advance.
+    void RepeatNextControl(std::uint32_t id, int times);
     // Open fails with this errno (0: open works).
     void SetOpenError(int error);
     // While held, an open waits (as one of a device that is slow to wake up does) until released.
@@ -122,6 +125,8 @@ private:
     std::vector<FakeFormat> m_formats;
     std::vector<FakeControl> m_controls;
     bool m_extendedQueries = true;
+    std::uint32_t m_repeatedControl = 0;
+    int m_repeats = 0;
     int m_openError = 0;
     bool m_holdOpens = false;
     mutable int m_waitingOpens = 0;

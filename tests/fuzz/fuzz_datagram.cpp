@@ -18,6 +18,14 @@
 namespace {
 class Receiver : public CUdpRecvSocket {
 public:
+    // Names are not looked up: the fuzzer must not wait on a resolver.
+    Receiver()
+        : CUdpRecvSocket([](const sockaddr_in&, std::string& host) {
+              host = "sender";
+              return true;
+          })
+    {
+    }
     using CUdpRecvSocket::OnReceive;
     unsigned Port() const
     {
@@ -25,14 +33,6 @@ public:
         unsigned port = 0;
         GetSockName(address, port);
         return port;
-    }
-
-protected:
-    // Names are not looked up: the fuzzer must not wait on a resolver.
-    bool LookUpHost(const sockaddr_in&, socklen_t, std::string& host) override
-    {
-        host = "sender";
-        return true;
     }
 };
 

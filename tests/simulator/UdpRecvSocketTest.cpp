@@ -4,13 +4,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +24,34 @@
 #include "simulator/UdpRecvSocket.h"
 
 namespace {
-// Counts name look-ups; the receiver's own look-up runs underneath.
+// Counts name look-ups per address; the system's own look-up answers them.
 class CountingReceiver : public CUdpRecvSocket {
 public:
-    int lookUps = 0;
+    struct Counts {
+        std::mutex lock;
+        std::map<std::uint32_t, int> byAddress; // host byte order
+        int Of(std::uint32_t address)
+        {
+            std::lock_guard guard(lock);
+            return byAddress[address];
+        }
+    };
+
+    // systemNames: the system's name service answers; otherwise a made-up name at once.
+    explicit CountingReceiver(bool systemNames = true, std::shared_ptr<Counts> counts = std::make_shared<Counts>())
+        : CUdpRecvSocket([counts, systemNames](const sockaddr_in& from, std::string& host) {
+              {
+                  std::lock_guard guard(counts->lock);
+                  ++counts->byAddress[ntohl(from.sin_addr.s_addr)];
+              }
+              if (systemNames)
+                  return SenderNameCache::SystemResolver()(from, host);
+              host = "sender";
+              return true;
+          }),
+          lookUps(std::move(counts))
+    {
+    }
     unsigned Port() const
     {
         QString address;
@@ -32,23 +60,19 @@ public:
         return port;
     }
 
-protected:
-    bool LookUpHost(const sockaddr_in& from, socklen_t length, std::string& host) override
-    {
-        ++lookUps;
-        return CUdpRecvSocket::LookUpHost(from, length, host);
-    }
+    std::shared_ptr<Counts> lookUps;
 };
 
-// A sender bound to its own loopback port, so the receiver's debug line can be predicted.
+// A sender bound to its own port on a loopback address, so the receiver's debug line can be
+// predicted.
 class Sender {
 public:
-    Sender()
+    explicit Sender(std::uint32_t from = INADDR_LOOPBACK)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_addr.s_addr = htonl(from);
         ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
         socklen_t size = sizeof local;
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &size);
@@ -129,7 +153,17 @@ TEST_F(UdpRecvSocketTest, TheBufferIsZeroUntilAWholeFrameReplacesIt)
     sender.Send(receiver.Port(), std::vector<std::uint8_t>(38016, 0xAB));
     ASSERT_TRUE(PumpUntilLines(1));
     EXPECT_EQ(Frame(receiver), std::vector<std::uint8_t>(38016, 0xAB));
-    EXPECT_EQ(Lines()[0], "38016 bytes data from " + LoopbackName() + ":" + std::to_string(sender.port) + "\n");
+    // The name is not known yet: the numeric address stands in for it.
+    EXPECT_EQ(Lines()[0], "38016 bytes data from 127.0.0.1:" + std::to_string(sender.port) + "\n");
+    // Once the look-up came back, the next line names the sender.
+    const std::string named = "38016 bytes data from " + LoopbackName() + ":" + std::to_string(sender.port) + "\n";
+    QElapsedTimer timer;
+    timer.start();
+    for (std::size_t sent = 1; timer.elapsed() < 5000 && Lines().back() != named; ++sent) {
+        sender.Send(receiver.Port(), std::vector<std::uint8_t>(38016, 0xAB));
+        ASSERT_TRUE(PumpUntilLines(sent + 1));
+    }
+    EXPECT_EQ(Lines().back(), named);
 }
 
 TEST_F(UdpRecvSocketTest, AShortDatagramReplacesOnlyItsFirstBytesAndTheLaterOfTwoWins)
@@ -147,7 +181,6 @@ TEST_F(UdpRecvSocketTest, AShortDatagramReplacesOnlyItsFirstBytesAndTheLaterOfTw
     std::fill(expected.begin(), expected.begin() + 100, 9);
     EXPECT_EQ(Frame(receiver), expected);
     EXPECT_EQ(Lines()[2].rfind("100 bytes data from ", 0), 0u);
-    EXPECT_EQ(receiver.lookUps, 1); // one sender address: looked up once
 }
 
 TEST_F(UdpRecvSocketTest, ATooLongDatagramKeepsTheFirstBytesReportsAnErrorAndReceptionGoesOn)
@@ -197,6 +230,120 @@ TEST_F(UdpRecvSocketTest, APortInUseIsReportedWithThePortAndTheErrorNumber)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], QStringLiteral("The socket for port %1 was not created; error %2").arg(first.Port()).arg(EADDRINUSE));
     EXPECT_EQ(second.BufferLength(), 0);
+}
+
+// A name service that says nothing until released (or for three seconds, as a silent one
+// gives up), then names 127.0.0.N "peer-N.example".
+struct SilentNameService {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int calls = 0;
+
+    static SenderNameCache::Resolver Resolver(std::shared_ptr<SilentNameService> service)
+    {
+        return [service](const sockaddr_in& from, std::string& host) {
+            std::unique_lock guard(service->lock);
+            ++service->calls;
+            service->changed.notify_all();
+            service->changed.wait_for(guard, std::chrono::seconds(3), [&] { return service->released; });
+            host = "peer-" + std::to_string(ntohl(from.sin_addr.s_addr) & 0xFF) + ".example";
+            return true;
+        };
+    }
+    void Release()
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+TEST_F(UdpRecvSocketTest, SendersShowByNumberWhileTheirNamesAreLookedUpAndTheUiThreadNeverWaits)
+{
+    auto service = std::make_shared<SilentNameService>();
+    CUdpRecvSocket receiver(SilentNameService::Resolver(service));
+    ASSERT_TRUE(receiver.Init(0, 64));
+    QString ignored;
+    unsigned port = 0;
+    receiver.GetSockName(ignored, port);
+    std::vector<std::unique_ptr<Sender>> from;
+    for (std::uint32_t n = 1; n <= 3; ++n)
+        from.push_back(std::make_unique<Sender>(INADDR_LOOPBACK - 1 + n)); // 127.0.0.1 to 127.0.0.3
+
+    // Datagrams from every sender while the name service is silent; a timer beside them notes
+    // the longest the UI thread took to answer.
+    QElapsedTimer sinceProbe;
+    qint64 longestGap = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceProbe.restart()); });
+    sinceProbe.start();
+    probe.start(10);
+    for (std::size_t i = 0; i < 30; ++i) {
+        from[i % 3]->Send(port, std::vector<std::uint8_t>(64, 1));
+        ASSERT_TRUE(PumpUntilLines(i + 1));
+    }
+    longestGap = std::max(longestGap, sinceProbe.elapsed());
+    probe.stop();
+    EXPECT_LT(longestGap, 200) << "the UI thread did not answer for " << longestGap << " ms";
+    for (std::size_t i = 0; i < 30; ++i)
+        EXPECT_EQ(Lines()[i], "64 bytes data from 127.0.0." + std::to_string(i % 3 + 1) + ":" +
+                                  std::to_string(from[i % 3]->port) + "\n");
+
+    // Once the names come back, the lines give them.
+    service->Release();
+    std::set<std::string> named;
+    QElapsedTimer timer;
+    timer.start();
+    for (std::size_t i = 30; named.size() < 3 && timer.elapsed() < 5000; ++i) {
+        from[i % 3]->Send(port, std::vector<std::uint8_t>(64, 1));
+        ASSERT_TRUE(PumpUntilLines(i + 1));
+        const std::string line = Lines().back();
+        if (line.find(".example:") != std::string::npos)
+            named.insert(line);
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"64 bytes data from peer-1.example:" + std::to_string(from[0]->port) + "\n",
+                                            "64 bytes data from peer-2.example:" + std::to_string(from[1]->port) + "\n",
+                                            "64 bytes data from peer-3.example:" + std::to_string(from[2]->port) + "\n"}));
+    std::lock_guard guard(service->lock);
+    EXPECT_EQ(service->calls, 3); // one look-up a sender, however many datagrams it sent
+}
+
+TEST_F(UdpRecvSocketTest, TheNameCacheForgetsTheLeastRecentlySeenSenderFirst)
+{
+    // 256 senders fill the cache; the first is seen again, so a 257th sender pushes the second
+    // out, not the first.
+    CountingReceiver receiver(false);
+    ASSERT_TRUE(receiver.Init(0, 16));
+    const std::uint32_t first = INADDR_LOOPBACK + 0x100; // 127.0.1.0 on
+    std::size_t lines = 0;
+    auto sendFrom = [&](std::uint32_t address) {
+        Sender(address).Send(receiver.Port(), std::vector<std::uint8_t>(16, 3));
+        ASSERT_TRUE(PumpUntilLines(++lines));
+    };
+    // Each sender's look-up is let finish before the next comes, so none waits in the queue.
+    auto lookedUp = [&](std::uint32_t address) {
+        QElapsedTimer timer;
+        timer.start();
+        while (receiver.lookUps->Of(address) == 0 && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return receiver.lookUps->Of(address);
+    };
+    for (std::uint32_t n = 0; n < SenderNameCache::kDefaultCapacity; ++n) {
+        sendFrom(first + n);
+        ASSERT_EQ(lookedUp(first + n), 1);
+    }
+    sendFrom(first);
+    sendFrom(first + SenderNameCache::kDefaultCapacity);
+    ASSERT_EQ(lookedUp(first + SenderNameCache::kDefaultCapacity), 1);
+    sendFrom(first);
+    sendFrom(first + 1);
+    QElapsedTimer settle;
+    settle.start();
+    while (receiver.lookUps->Of(first + 1) < 2 && settle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(receiver.lookUps->Of(first), 1) << "the most recently seen sender was forgotten";
+    EXPECT_EQ(receiver.lookUps->Of(first + 1), 2) << "the least recently seen sender was kept";
 }
 
 TEST_F(UdpRecvSocketTest, ACopyOnAnotherThreadNeverSeesAHalfReceivedFrame)

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "platform/base/DebugOutput.h"
 
 namespace {
 // The common part of both query structures.
@@ -23,13 +27,36 @@ struct QueriedControl {
 
 std::string NameOf(const char* text, std::size_t capacity) { return std::string(text, strnlen(text, capacity)); }
 
+// Real drivers have tens of controls; a walk that goes on past this is broken.
+constexpr std::size_t kMaxControls = 1024;
+
+// True while the walk may go on to the control after id: a driver must answer each "next"
+// query with a higher id, and no sane one has more than kMaxControls controls. Says once,
+// on the debug stream, why it stops early.
+bool WalkGoesOn(std::uint32_t id, const std::vector<QueriedControl>& found)
+{
+    if (!found.empty() && id <= found.back().id) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Device controls: the driver gave control 0x%08x again; the list ends there\n", id);
+        OutputDebugString(std::string_view(line));
+        return false;
+    }
+    if (found.size() >= kMaxControls) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Device controls: more than %zu; the list ends there\n", kMaxControls);
+        OutputDebugString(std::string_view(line));
+        return false;
+    }
+    return true;
+}
+
 std::vector<QueriedControl> QueryAll(V4l2Device& device)
 {
     std::vector<QueriedControl> found;
     v4l2_query_ext_ctrl ext{};
     ext.id = V4L2_CTRL_FLAG_NEXT_CTRL;
     bool extended = false;
-    while (IoctlRetrying(device, VIDIOC_QUERY_EXT_CTRL, &ext) == 0) {
+    while (IoctlRetrying(device, VIDIOC_QUERY_EXT_CTRL, &ext) == 0 && WalkGoesOn(ext.id, found)) {
         extended = true;
         found.push_back({ext.id, ext.type, NameOf(ext.name, sizeof ext.name), ext.minimum, ext.maximum, ext.step,
                          ext.default_value, ext.flags});
@@ -39,7 +66,7 @@ std::vector<QueriedControl> QueryAll(V4l2Device& device)
         return found;
     v4l2_queryctrl old{};
     old.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-    while (IoctlRetrying(device, VIDIOC_QUERYCTRL, &old) == 0) {
+    while (IoctlRetrying(device, VIDIOC_QUERYCTRL, &old) == 0 && WalkGoesOn(old.id, found)) {
         found.push_back({old.id, old.type, NameOf(reinterpret_cast<const char*>(old.name), sizeof old.name),
                          old.minimum, old.maximum, static_cast<std::uint64_t>(old.step), old.default_value,
                          old.flags});

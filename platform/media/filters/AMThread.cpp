@@ -2,9 +2,37 @@
 #include "platform/media/filters/AMThread.h"
 
 #include <chrono>
+#include <cstdint>
+#include <sys/eventfd.h>
 #include <system_error>
+#include <unistd.h>
 
-CAMThread::~CAMThread() { Close(); }
+namespace {
+void Signal(int event)
+{
+    const std::uint64_t one = 1;
+    if (event >= 0 && ::write(event, &one, sizeof one) < 0) {
+        // Only an overflowing count fails: the event is signalled already.
+    }
+}
+
+void Clear(int event)
+{
+    std::uint64_t count = 0;
+    if (event >= 0 && ::read(event, &count, sizeof count) < 0) {
+        // EAGAIN: it was not signalled.
+    }
+}
+} // namespace
+
+CAMThread::CAMThread() : m_requestEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+CAMThread::~CAMThread()
+{
+    Close();
+    if (m_requestEvent >= 0)
+        ::close(m_requestEvent);
+}
 
 bool CAMThread::Create()
 {
@@ -14,6 +42,7 @@ bool CAMThread::Create()
     m_hasRequest = false;
     m_hasReply = false;
     m_running = true;
+    Clear(m_requestEvent);
     try {
         m_thread = std::thread([this] {
             ThreadProc();
@@ -37,10 +66,12 @@ DWORD CAMThread::CallWorker(DWORD request)
     m_request = request;
     m_hasRequest = true;
     m_hasReply = false;
+    Signal(m_requestEvent);
     m_requestReady.notify_one();
     m_replyReady.wait(guard, [this] { return m_hasReply || !m_running; });
     if (!m_hasReply) {
         m_hasRequest = false;
+        Clear(m_requestEvent);
         return static_cast<DWORD>(E_FAIL);
     }
     m_hasReply = false;
@@ -95,6 +126,7 @@ void CAMThread::Reply(DWORD result)
 {
     std::lock_guard guard(m_lock);
     m_hasRequest = false;
+    Clear(m_requestEvent);
     m_reply = result;
     m_hasReply = true;
     m_replyReady.notify_one();

@@ -12,7 +12,7 @@
 // requests with GetRequest or polls with CheckRequest / WaitRequest.
 class CAMThread {
 public:
-    CAMThread() = default;
+    CAMThread();
     // Joins a thread still running: the derived class should have ended it (Close) already.
     virtual ~CAMThread();
     CAMThread(const CAMThread&) = delete;
@@ -35,6 +35,10 @@ public:
     bool WaitRequest(DWORD* request, int ms);
     // On the thread: answers the request taken; CallWorker returns this value.
     void Reply(DWORD result);
+    // A descriptor that polls readable while a request waits for the thread (-1 when none
+    // could be made). A thread that waits on outside input polls it beside that input, so that
+    // a request never waits on the input.
+    int RequestEvent() const { return m_requestEvent; }
 
 protected:
     // The thread body; its return value is the thread's exit code.
@@ -51,4 +55,5 @@ private:
     bool m_hasReply = false;
     DWORD m_request = 0;
     DWORD m_reply = 0;
+    int m_requestEvent = -1; // eventfd, owned
 };

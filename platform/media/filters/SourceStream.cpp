@@ -141,6 +141,13 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
             continue;
         }
         sample = nullptr;
+        if (CheckRequest(&cmd)) {
+            // The fill gave way to a request: neither an error nor the stream's end.
+            if (cmd != CMD_RUN && cmd != CMD_PAUSE)
+                return S_OK;
+            Reply(S_OK);
+            continue;
+        }
         if (FAILED(hr)) {
             // The abort goes first, so that the graph reports the error rather than the end
             // of stream that follows it.

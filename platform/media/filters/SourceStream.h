@@ -15,7 +15,9 @@
 //   FillBuffer; S_OK delivers it and a refused delivery ends the loop; S_FALSE ends the stream
 //   with end-of-stream; an error ends it with EC_ERRORABORT (param1 the error), then end-of-stream.
 // - Stop decommits the allocator, then ends and joins the thread: no sample is delivered after.
-// FillBuffer runs on the worker thread, without the state lock.
+// FillBuffer runs on the worker thread, without the state lock. One that waits on outside
+// input waits on RequestEvent() too and gives up when it fires: a fill that did not give S_OK
+// while a stop or exit waits is neither an error nor the end of the stream.
 class CSourceStream : public CAMThread, public CBaseOutputPin {
 public:
     // Joins filter's pin list; *phr is S_OK or E_OUTOFMEMORY from that.

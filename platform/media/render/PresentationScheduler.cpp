@@ -7,11 +7,32 @@
 namespace {
 // The longest single wait: a clock that jumps is looked at again at least this often.
 constexpr REFERENCE_TIME kMaxWait = 10'000'000; // 1 s in 100 ns units
+// Frame periods are taken between these: no source here is slower than 1 frame a second, and
+// a length under a millisecond is a sample without a real stop time.
+constexpr REFERENCE_TIME kMinPeriod = 10'000;
+constexpr REFERENCE_TIME kMaxPeriod = 10'000'000;
 } // namespace
 
-PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFERENCE_TIME* start)
+REFERENCE_TIME PresentationScheduler::FramePeriod(REFERENCE_TIME start, const REFERENCE_TIME* stop) const
+{
+    REFERENCE_TIME period = kMaxPeriod;
+    if (stop && *stop - start >= kMinPeriod)
+        period = *stop - start;
+    else if (m_hasLastStart && start - m_lastStart >= kMinPeriod)
+        period = start - m_lastStart;
+    return std::clamp(period, kMinPeriod, kMaxPeriod);
+}
+
+PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFERENCE_TIME* start,
+                                                                   const REFERENCE_TIME* stop)
 {
     std::unique_lock lock(m_lock);
+    REFERENCE_TIME period = kMaxPeriod;
+    if (start) {
+        period = FramePeriod(*start, stop);
+        m_hasLastStart = true;
+        m_lastStart = *start;
+    }
     for (;;) {
         if (m_state == State::Stopped || m_flushing)
             return Decision::Drop;
@@ -31,6 +52,11 @@ PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFEREN
         const REFERENCE_TIME due = m_runStart + *start;
         if (now >= due)
             return Decision::Present;
+        if (due - now > 2 * period) {
+            // The time line jumped ahead: this sample is due now, and the next ones after it.
+            m_runStart = now - *start;
+            return Decision::Present;
+        }
         const REFERENCE_TIME wait = std::min(due - now, kMaxWait);
         m_changed.wait_for(lock, std::chrono::microseconds(wait / 10 + 1));
     }
@@ -50,6 +76,7 @@ void PresentationScheduler::Run(IReferenceClock* clock, REFERENCE_TIME runStart)
     std::lock_guard lock(m_lock);
     m_clock = ComPtr<IReferenceClock>(clock);
     m_runStart = runStart;
+    m_hasLastStart = false;
     m_state = State::Running;
     m_changed.notify_all();
 }
@@ -60,6 +87,7 @@ void PresentationScheduler::Stop()
     m_state = State::Stopped;
     m_clock = nullptr;
     m_prerolled = false;
+    m_hasLastStart = false;
     m_changed.notify_all();
 }
 
@@ -68,6 +96,7 @@ void PresentationScheduler::BeginFlush()
     std::lock_guard lock(m_lock);
     m_flushing = true;
     m_prerolled = false;
+    m_hasLastStart = false;
     m_changed.notify_all();
 }
 

@@ -10,12 +10,18 @@
 // The streaming thread waits here until a sample's time comes; a stop or flush ends the wait
 // at once. While paused the first sample is shown (so the picture appears) and the next ones
 // wait for the run. A sample with no time, or one already late, is shown at once.
+// A sample is never due more than a frame period after the one before, which was shown at its
+// time: one due more than two frame periods from now cannot be a frame the clock reaches in
+// time, but a jump in the source's time line (a device clock glitch). It is shown at once and
+// the schedule re-based on it, so the stream goes on at its pace from there rather than
+// freezing until the clock catches up.
 class PresentationScheduler {
 public:
     enum class Decision { Present, Drop };
 
-    // Streaming thread. start: the sample's start in stream time, or null when it has none.
-    Decision WaitForTime(const REFERENCE_TIME* start);
+    // Streaming thread. start: the sample's start in stream time, or null when it has none;
+    // stop: its end, when known (its length is the frame period).
+    Decision WaitForTime(const REFERENCE_TIME* start, const REFERENCE_TIME* stop = nullptr);
 
     // State changes, from the filter (any thread).
     void Pause();
@@ -29,6 +35,9 @@ public:
 private:
     enum class State { Stopped, Paused, Running };
 
+    // The stream's frame period as this sample and the one before tell it. Under m_lock.
+    REFERENCE_TIME FramePeriod(REFERENCE_TIME start, const REFERENCE_TIME* stop) const;
+
     std::mutex m_lock;
     std::condition_variable m_changed;
     State m_state = State::Stopped;
@@ -36,4 +45,6 @@ private:
     bool m_prerolled = false;
     ComPtr<IReferenceClock> m_clock;
     REFERENCE_TIME m_runStart = 0;
+    bool m_hasLastStart = false;
+    REFERENCE_TIME m_lastStart = 0;
 };

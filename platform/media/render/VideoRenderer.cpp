@@ -93,7 +93,8 @@ HRESULT VideoRenderer::OnSample(IMediaSample* sample)
     REFERENCE_TIME stop = 0;
     const HRESULT timed = sample->GetTime(&start, &stop);
     const bool hasTime = SUCCEEDED(timed);
-    if (m_scheduler.WaitForTime(hasTime ? &start : nullptr) == PresentationScheduler::Decision::Drop)
+    if (m_scheduler.WaitForTime(hasTime ? &start : nullptr, hasTime ? &stop : nullptr) ==
+        PresentationScheduler::Decision::Drop)
         return S_FALSE;
     BYTE* data = nullptr;
     if (FAILED(sample->GetPointer(&data)) || !data)

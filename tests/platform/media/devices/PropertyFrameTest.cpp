@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/DeviceClasses.h"
 #include "platform/media/devices/PropertyFrame.h"
@@ -145,6 +146,52 @@ TEST_F(PropertyFrame, DriversWithOnlyTheOldControlQueryShowTheSameControls)
     EXPECT_EQ(classes[0].controls[2].menu.size(), 3u);
     EXPECT_FALSE(classes[0].controls[3].editable);
     EXPECT_EQ(classes[1].controls[0].kind, ControlKind::Button);
+}
+
+TEST_F(PropertyFrame, AControlWalkThatRepeatsOrGoesOnWithoutEndStopsWithOneDebugLine)
+{
+    constexpr std::uint32_t kFirstExtra = V4L2_CID_IMAGE_PROC_CLASS_BASE + 1;
+    for (const bool extended : {true, false}) {
+        for (const bool repeats : {true, false}) {
+            SCOPED_TRACE(std::string(extended ? "extended queries, " : "old queries, ") +
+                         (repeats ? "the same control again and again" : "2,000 controls more"));
+            auto device = FakeV4l2System::MakeCamera("Broken Camera");
+            device->SetExtendedControlQueries(extended);
+            if (repeats) {
+                device->RepeatNextControl(V4L2_CID_BRIGHTNESS, 100000);
+            } else {
+                for (std::uint32_t i = 0; i < 2000; ++i)
+                    device->AddControl({kFirstExtra + i, V4L2_CTRL_TYPE_INTEGER, "Extra " + std::to_string(i), 0, 1, 1,
+                                        0, 0, {}, {}, 0, 0});
+            }
+            system.Add("/dev/video" + std::to_string(extended * 2 + repeats + 1), device);
+            ComPtr<V4l2CaptureFilter> broken;
+            ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video" + std::to_string(extended * 2 + repeats + 1), "Broken", ""},
+                                                &broken),
+                      S_OK);
+            std::vector<std::string> lines;
+            std::vector<DeviceControlClass> classes;
+            {
+                debug_output::ScopedCapture capture([&](const std::string& line) { lines.push_back(line); });
+                ASSERT_EQ(broken->GetControls(&classes), S_OK);
+            }
+            std::size_t controls = 0;
+            for (const DeviceControlClass& c : classes)
+                controls += c.controls.size();
+            if (repeats) {
+                // What came before the repeat stays: the user class's first control.
+                ASSERT_EQ(classes.size(), 1u);
+                ASSERT_EQ(classes[0].controls.size(), 1u);
+                EXPECT_EQ(classes[0].controls[0].name, "Brightness");
+                EXPECT_EQ(lines, (std::vector<std::string>{
+                                     "Device controls: the driver gave control 0x00980900 again; the list ends there\n"}));
+            } else {
+                // 1,024 answers: the camera's 8 (6 controls, 2 class captions) and 1,016 extra.
+                EXPECT_EQ(controls, 6u + 1016u);
+                EXPECT_EQ(lines, (std::vector<std::string>{"Device controls: more than 1024; the list ends there\n"}));
+            }
+        }
+    }
 }
 
 TEST_F(PropertyFrame, APageClassThatCannotBeMadeShowsNoFrame)

@@ -61,7 +61,7 @@ TEST(PresentationScheduler, StopEndsAWaitAtOnce)
     auto clock = MakeCom<SteppingClock>(0, 0); // the sample's time never comes
     PresentationScheduler scheduler;
     scheduler.Run(clock.get(), 0);
-    const REFERENCE_TIME start = 3600 * kSecond;
+    const REFERENCE_TIME start = kSecond;
     auto waiting = std::async(std::launch::async, [&] { return scheduler.WaitForTime(&start); });
     scheduler.Stop();
     EXPECT_EQ(waiting.get(), Decision::Drop);
@@ -73,7 +73,7 @@ TEST(PresentationScheduler, FlushDropsUntilItEnds)
     auto clock = MakeCom<SteppingClock>(0, 0);
     PresentationScheduler scheduler;
     scheduler.Run(clock.get(), 0);
-    const REFERENCE_TIME start = 3600 * kSecond;
+    const REFERENCE_TIME start = kSecond;
     auto waiting = std::async(std::launch::async, [&] { return scheduler.WaitForTime(&start); });
     scheduler.BeginFlush();
     EXPECT_EQ(waiting.get(), Decision::Drop);
@@ -97,5 +97,63 @@ TEST(PresentationScheduler, PausedShowsTheFirstFrameAndHoldsTheRestUntilRun)
     auto heldAgain = std::async(std::launch::async, [&] { return scheduler.WaitForTime(nullptr); });
     scheduler.Stop();
     EXPECT_EQ(heldAgain.get(), Decision::Drop);
+}
+constexpr REFERENCE_TIME kFrame = 333333; // 30 frames a second
+
+// What became of a sample: shown or dropped, or still waiting after a second (then the
+// scheduler is stopped to end the wait).
+enum class Outcome { Present, Drop, StillWaiting };
+
+Outcome Schedule(PresentationScheduler& scheduler, REFERENCE_TIME start, REFERENCE_TIME stop)
+{
+    auto waiting = std::async(std::launch::async, [&] { return scheduler.WaitForTime(&start, &stop); });
+    if (waiting.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+        return waiting.get() == Decision::Present ? Outcome::Present : Outcome::Drop;
+    scheduler.Stop();
+    waiting.get();
+    return Outcome::StillWaiting;
+}
+
+struct AheadCase {
+    const char* name;
+    REFERENCE_TIME ahead; // how far beyond the clock the sample is due
+    Outcome outcome;
+};
+
+class SampleAhead : public testing::TestWithParam<AheadCase> {};
+
+TEST_P(SampleAhead, WaitsForItsTimeWithinTwoFramePeriodsAndIsShownAtOnceBeyond)
+{
+    auto clock = MakeCom<SteppingClock>(7 * kSecond, 0); // a clock that never moves
+    PresentationScheduler scheduler;
+    scheduler.Run(clock.get(), 7 * kSecond);
+    EXPECT_EQ(Schedule(scheduler, GetParam().ahead, GetParam().ahead + kFrame), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresentationScheduler, SampleAhead,
+    testing::Values(AheadCase{"OneFrame", kFrame, Outcome::StillWaiting},
+                    AheadCase{"TwoFrames", 2 * kFrame, Outcome::StillWaiting},
+                    AheadCase{"TwoFramesAndABit", 2 * kFrame + 1, Outcome::Present},
+                    AheadCase{"TwoSeconds", 2 * kSecond, Outcome::Present},
+                    AheadCase{"AnHour", 3600 * kSecond, Outcome::Present}),
+    [](const testing::TestParamInfo<AheadCase>& info) { return info.param.name; });
+
+TEST(PresentationScheduler, AfterAJumpAheadTheNextSamplesKeepTheirPaceFromTheJump)
+{
+    // The clock moves 5 ms each time it is read.
+    auto clock = MakeCom<SteppingClock>(0, kSecond / 200);
+    PresentationScheduler scheduler;
+    scheduler.Run(clock.get(), 0);
+    const REFERENCE_TIME jumped = 3600 * kSecond;
+    ASSERT_EQ(Schedule(scheduler, jumped, jumped + kFrame), Outcome::Present);
+    const REFERENCE_TIME shownAt = clock->Last();
+    // The next frame waits one period from the jump, no more and no less.
+    ASSERT_EQ(Schedule(scheduler, jumped + kFrame, jumped + 2 * kFrame), Outcome::Present);
+    EXPECT_GE(clock->Last(), shownAt + kFrame);
+    EXPECT_LT(clock->Last(), shownAt + kFrame + kSecond / 100);
+    // A new run starts a new schedule: the jump is not carried over.
+    scheduler.Run(clock.get(), clock->Last());
+    EXPECT_EQ(Schedule(scheduler, kFrame, 2 * kFrame), Outcome::Present);
 }
 } // namespace

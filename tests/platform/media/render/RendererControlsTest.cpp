@@ -166,8 +166,8 @@ TEST_F(RendererControls, StopEndsTheWaitOfAFutureSample)
     ASSERT_EQ(harness.Filter()->SetSyncSource(clock.get()), S_OK);
     ASSERT_EQ(harness.Run(), S_OK);
     const std::vector<BYTE> frame = colour_bars::Make(VideoFormat{FOURCC_I420, 64, 48});
-    const REFERENCE_TIME inAnHour = 36'000'000'000LL;
-    auto sending = std::async(std::launch::async, [&] { return harness.Send(frame, &inAnHour); });
+    const REFERENCE_TIME nextFrame = 600'000; // due in 60 ms, which the still clock never reaches
+    auto sending = std::async(std::launch::async, [&] { return harness.Send(frame, &nextFrame); });
     harness.Filter()->Stop();
     EXPECT_NE(sending.get(), S_OK); // dropped, not shown
     for (int i = 0; i < 5; ++i)

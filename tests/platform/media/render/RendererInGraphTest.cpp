@@ -1,4 +1,5 @@
 // The renderers inside a real graph: Render's choice, the graph clock, stop during a wait.
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -88,10 +89,43 @@ TEST_F(RendererInGraph, GraphStopReleasesASampleWaitingForItsTime)
     ASSERT_EQ(m_graph->Render(m_source->OutputPin()), S_OK); // the default renderer takes it
     ASSERT_EQ(m_control->Run(), S_OK);
     const std::vector<BYTE> frame = colour_bars::Make(m_format);
-    const REFERENCE_TIME inAnHour = 36'000'000'000LL;
-    auto sending = std::async(std::launch::async, [&] { return m_source->Send(frame, &inAnHour); });
+    // A stream of a frame a second: its next frame is due in a second.
+    const REFERENCE_TIME inASecond = 10'000'000;
+    const REFERENCE_TIME ends = 2 * inASecond;
+    auto sending = std::async(std::launch::async, [&] { return m_source->Send(frame, &inASecond, &ends); });
     ASSERT_EQ(m_control->Stop(), S_OK);
     EXPECT_NE(sending.get(), S_OK);
+}
+
+TEST_F(RendererInGraph, AFrameStampedAnHourAheadIsShownAtOnceAndTheNextOnesKeepTheirPace)
+{
+    ASSERT_EQ(m_graph->Render(m_source->OutputPin()), S_OK);
+    ASSERT_EQ(m_control->Run(), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(m_graph->FindFilterByName(L"Video Renderer", renderer.put()), S_OK);
+    auto& video = *static_cast<VideoRenderer*>(renderer.get());
+    const std::vector<BYTE> frame = colour_bars::Make(m_format);
+    const REFERENCE_TIME anHour = 36'000'000'000LL;
+    const std::vector<REFERENCE_TIME> starts{0, kFrameTime, anHour, anHour + kFrameTime, anHour + 2 * kFrameTime};
+    std::vector<REFERENCE_TIME> presentedAt;
+    auto streaming = std::async(std::launch::async, [&] {
+        for (const REFERENCE_TIME start : starts) {
+            if (m_source->Send(frame, &start) != S_OK)
+                return;
+            REFERENCE_TIME now = 0;
+            video.StreamTime(&now);
+            presentedAt.push_back(now);
+        }
+    });
+    const bool flowed = streaming.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    if (!flowed)
+        m_control->Stop(); // frees the frame that waits for its hour
+    streaming.get();
+    ASSERT_TRUE(flowed) << "the picture froze at the frame stamped an hour ahead";
+    ASSERT_EQ(presentedAt.size(), starts.size());
+    // From the jump on, each frame follows the one before by its period again.
+    for (std::size_t i = 3; i < presentedAt.size(); ++i)
+        EXPECT_GE(presentedAt[i] - presentedAt[i - 1], kFrameTime / 2) << "frame " << i << " came early";
 }
 
 TEST_F(RendererInGraph, RenderFallsBackToTheDefaultRendererInItsOwnWindow)

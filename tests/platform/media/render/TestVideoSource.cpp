@@ -72,7 +72,7 @@ HRESULT TestVideoSource::ConnectTo(IBaseFilter* renderer)
     return m_pin->Connect(input.get(), &type.get());
 }
 
-HRESULT TestVideoSource::Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start)
+HRESULT TestVideoSource::Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start, const REFERENCE_TIME* stop)
 {
     ComPtr<IMediaSample> sample;
     HRESULT hr = m_pin->GetDeliveryBuffer(sample.put(), nullptr, nullptr, 0);
@@ -85,7 +85,7 @@ HRESULT TestVideoSource::Send(const std::vector<BYTE>& frame, const REFERENCE_TI
     sample->SetActualDataLength(static_cast<LONG>(length));
     if (start) {
         REFERENCE_TIME from = *start;
-        REFERENCE_TIME to = *start + 400000;
+        REFERENCE_TIME to = stop ? *stop : *start + 400000;
         sample->SetTime(&from, &to);
     }
     return m_pin->Deliver(sample.get());

@@ -22,8 +22,10 @@ public:
     static MediaType TypeOf(const VideoFormat& format);
     // Connects straight to a renderer's input pin.
     HRESULT ConnectTo(IBaseFilter* renderer);
-    // Sends one frame (bytes as given), with a start time or none; the receiver's status.
-    HRESULT Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start = nullptr);
+    // Sends one frame (bytes as given), with a start time or none, ending 40 ms later unless
+    // stop says when; the receiver's status.
+    HRESULT Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start = nullptr,
+                 const REFERENCE_TIME* stop = nullptr);
     HRESULT SendEndOfStream();
 
 private:
