@@ -13,6 +13,8 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 
+#include <cstdlib>
+
 namespace {
 const QString kSection = QStringLiteral("CameraView");
 const QString kRendererKey = QStringLiteral("RendererType");
@@ -156,10 +158,26 @@ HRESULT CCameraView::BuildGraph(CameraItem& item)
         OutputDebugString("Couldn't render the video capture stream.\n");
         return hr;
     }
+    FitGrabberFrame();
     hr = m_pMediaControl->Run();
     if (FAILED(hr))
         OutputDebugString("Couldn't run the graph!\n");
     return hr;
+}
+
+void CCameraView::FitGrabberFrame()
+{
+    AM_MEDIA_TYPE agreed{};
+    if (FAILED(m_pGrabber->GetConnectedMediaType(&agreed)))
+        return;
+    if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed); vih && HasRowCount(vih->bmiHeader.biHeight)) {
+        const LONG width = vih->bmiHeader.biWidth;
+        const LONG height = std::abs(vih->bmiHeader.biHeight);
+        // Nothing streams before Run, so the buffer can be replaced here.
+        if (width > 0 && (width != m_grabberCB.Width() || height != m_grabberCB.Height()))
+            m_grabberCB.AllocateFrame(width, height);
+    }
+    FreeMediaType(agreed);
 }
 
 HRESULT CCameraView::ProbeFormats(IPin* pin, const CameraItem& item)

@@ -55,6 +55,10 @@ public:
 private:
     HRESULT BuildGraph(CameraItem& item);
     HRESULT ProbeFormats(IPin* pin, const CameraItem& item);
+    // The grabber's frame takes the size the stream was agreed at, when it differs from the
+    // entry's: a device without a format of the entry's size streams at another, and the frame
+    // is to hold that picture, not rows of it cut at the entry's width.
+    void FitGrabberFrame();
     HRESULT CreateRenderer();
     void TearDown();
     // Ends the session shown: teardown, the item inactive, the pane repainted.

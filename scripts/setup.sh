@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-l10n-tools qt6-tools-dev
-  libv4l-dev libturbojpeg0-dev libyuv-dev libxcb-shm0-dev libx11-xcb-dev libx11-dev libxext-dev libgl-dev
+  libv4l-dev libturbojpeg0-dev libjpeg62-turbo-dev libyuv-dev libxcb-shm0-dev libx11-xcb-dev libx11-dev libxext-dev libgl-dev
   # run: Mesa's software OpenGL, a font for the Chinese resources, the toolkit's translations
   libgl1-mesa-dri libglx-mesa0 fonts-wqy-microhei qt6-translations-l10n
   # test

@@ -18,7 +18,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
+
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -30,7 +33,9 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/end_to_end/AppDriver.h"
+#include "platform/base/DebugOutput.h"
 #include "tests/fakes/FakeV4l2System.h"
+#include "tests/fakes/TestPattern.h"
 #include "tests/simulator/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -180,6 +185,82 @@ INSTANTIATE_TEST_SUITE_P(
             ch = ch == '-' ? '_' : ch;
         return name;
     });
+
+struct MjpegCase {
+    const char* label;
+    UINT renderer;
+};
+
+std::ostream& operator<<(std::ostream& os, const MjpegCase& c) { return os << c.label; }
+
+class MjpegCamera : public EndToEnd, public testing::WithParamInterface<MjpegCase> {};
+
+// A webcam that offers only MJPEG, plugged in while the program runs: it appears in the tree,
+// Render puts the decoder in front of the grabber, the bars show and move, a run of damaged
+// frames is dropped with one debug line, and the grabber's frame is the decoded picture.
+TEST_P(MjpegCamera, PluggedInItShowsItsPictureAndOutlivesDamagedFrames)
+{
+    const std::string label = GetParam().label;
+    ASSERT_TRUE(m_app->RightClickPaneAndChoose(GetParam().renderer).enabled);
+    std::mutex lock;
+    QStringList lines;
+    debug_output::ScopedCapture capture([&](const std::string& line) {
+        std::lock_guard guard(lock);
+        lines << QString::fromStdString(line);
+    });
+    const auto linesNow = [&] {
+        std::lock_guard guard(lock);
+        return lines;
+    };
+
+    auto webcam = std::make_shared<FakeV4l2Device>("HD Webcam");
+    webcam->AddFormat({V4L2_PIX_FMT_MJPEG, {{1280, 720}, {1920, 1080}}, std::nullopt, {{1, 30}}});
+    webcam->SetLiveFrames(true);
+    m_system.Add("/dev/video2", webcam);
+    ASSERT_TRUE(PumpUntil([&] { return m_app->Find(QStringLiteral("HD Webcam")) != nullptr; }))
+        << "the camera plugged in did not appear";
+    HTREEITEM hd = m_app->Find(QStringLiteral("HD Webcam"));
+    EXPECT_EQ(m_app->Tree().GetNextSiblingItem(Device()), hd);
+    EXPECT_EQ(m_app->Tree().GetNextSiblingItem(hd), Simulator());
+
+    ASSERT_TRUE(m_app->RightClickAndChoose(hd, ID_VIEW_CAMERA).enabled);
+    ASSERT_EQ(m_app->Record(hd).active, 1) << linesNow().join("").toStdString();
+    EXPECT_TRUE(m_app->Pane().HasRenderer());
+    // No format of the entry's 176 x 144: the first one offered streams, decoded to YUY2 before
+    // the grabber, whose frame takes that size.
+    EXPECT_TRUE(linesNow().contains("Size 1280 720 MJPG\n")) << linesNow().join("").toStdString();
+    EXPECT_EQ(m_app->Pane().Grabber().Width(), 1280);
+    EXPECT_EQ(m_app->Pane().Grabber().Height(), 720);
+    QImage first, moved;
+    ASSERT_TRUE(m_app->WaitForBars("mjpeg-" + label + "-1", &first)) << AppDriver::BarColours(first) << " bar colours";
+    EXPECT_TRUE(m_app->WaitForMovement(first, "mjpeg-" + label + "-2", &moved));
+    EXPECT_GE(AppDriver::BarColours(m_app->WindowShot("mjpeg-" + label + "-window")), 5) << "the pane is not on the screen";
+
+    // A run of damaged frames: none is shown, one line tells of them, the picture goes on.
+    std::vector<std::uint8_t> truncated = test_pattern::Jpeg(1280, 720, 5, TJSAMP_422);
+    truncated.resize(truncated.size() / 2);
+    webcam->PushFrame(std::vector<std::uint8_t>(4000, 0x5A));
+    for (int i = 0; i < 3; ++i)
+        webcam->PushFrame(truncated);
+    webcam->WaitUntilServed();
+    QImage after;
+    EXPECT_TRUE(m_app->WaitForMovement(moved, "mjpeg-" + label + "-after-damage", &after));
+    EXPECT_EQ(linesNow().filter("MJPEG decoder: dropping frames").size(), 1) << linesNow().join("").toStdString();
+
+    // Stopped, the grabber's frame holds the last picture as planar 4:2:0: the bars, within
+    // what JPEG loses.
+    m_app->RightClickAndChoose(hd, ID_VIEW_CAMERA);
+    EXPECT_EQ(m_app->Record(hd).active, 0);
+    const test_pattern::Match match = test_pattern::BestMatch(m_app->Pane().Grabber().Frame(), 1280, 720);
+    EXPECT_LE(match.worstLuma, 10) << "phase " << match.phase;
+    EXPECT_LE(match.worstChroma, 12) << "phase " << match.phase;
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, MjpegCamera,
+                         testing::Values(MjpegCase{"EVR", ID_VIEW_EVR}, MjpegCase{"VMR9", ID_VIEW_VMR9},
+                                         MjpegCase{"VMR7", ID_VIEW_VMR7}),
+                         [](const testing::TestParamInfo<MjpegCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EndToEnd, TheFirstViewCameraAsksForSettingsABadFileIsSaidCancelShowsNothingOkShowsIt)
 {

@@ -2,11 +2,14 @@
 #include "tests/fakes/FakeV4l2Device.h"
 
 #include <poll.h>
+#include <turbojpeg.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "tests/fakes/TestPattern.h"
 
 namespace {
 constexpr std::int64_t kBufferStride = std::int64_t{1} << 26;
@@ -583,8 +586,17 @@ int FakeV4l2Device::Dequeue(v4l2_buffer& buffer)
             std::memcpy(b.memory.data(), event.bytes.data(), used);
         }
     } else if (m_live && std::chrono::steady_clock::now() >= m_nextLiveFrame) {
-        used = static_cast<std::uint32_t>(b.memory.size());
-        std::fill(b.memory.begin(), b.memory.end(), static_cast<std::uint8_t>(0x40 + (m_sequence % 64)));
+        if (m_format.pixelformat == V4L2_PIX_FMT_MJPEG || m_format.pixelformat == V4L2_PIX_FMT_JPEG) {
+            // A real picture, as a webcam sends it: 4:2:2 JPEG of the moving bars.
+            const std::vector<std::uint8_t> jpeg = test_pattern::Jpeg(static_cast<int>(m_format.width),
+                                                                      static_cast<int>(m_format.height),
+                                                                      static_cast<int>(m_sequence), TJSAMP_422);
+            used = static_cast<std::uint32_t>(std::min(jpeg.size(), b.memory.size()));
+            std::memcpy(b.memory.data(), jpeg.data(), used);
+        } else {
+            used = static_cast<std::uint32_t>(b.memory.size());
+            std::fill(b.memory.begin(), b.memory.end(), static_cast<std::uint8_t>(0x40 + (m_sequence % 64)));
+        }
         m_nextLiveFrame += std::chrono::microseconds(1'000'000ll * m_interval.numerator / m_interval.denominator);
     } else {
         return Fail(EAGAIN);

@@ -66,7 +66,8 @@ public:
     void PushFrame(std::vector<std::uint8_t> bytes);
     void PushErrorFrame();      // a buffer the driver flags V4L2_BUF_FLAG_ERROR
     void PushDequeueError(int error); // the dequeue fails with errno (EAGAIN, EINTR, EIO, ENODEV)
-    // Once the pushed frames are used, serve a generated frame each frame interval, forever.
+    // Once the pushed frames are used, serve a generated frame each frame interval, forever:
+    // flat grey whose level climbs frame by frame, or for (M)JPEG the moving test pattern.
     void SetLiveFrames(bool live);
     // The next count calls of this ioctl fail with errno (count 0 clears the fault).
     void FailIoctl(unsigned long request, int error, int count = 1);

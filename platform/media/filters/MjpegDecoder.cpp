@@ -1,7 +1,5 @@
-// The MJPEG decoder filter: libjpeg-turbo into BGRX, then libyuv into the output layout.
+// The MJPEG decoder filter: each sample decoded into the output layout, damaged ones dropped.
 #include "platform/media/filters/MjpegDecoder.h"
-
-#include <turbojpeg.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,30 +9,19 @@
 #include "platform/media/filters/VideoOutputTypes.h"
 #include "platform/media/graph/ConverterRegistry.h"
 
-struct CMjpegDecoder::Decompressor {
-    tjhandle handle = tjInitDecompress();
-    ~Decompressor()
-    {
-        if (handle)
-            tjDestroy(handle);
-    }
-};
-
-namespace {
-void Dropped(const char* why)
-{
-    char line[256];
-    std::snprintf(line, sizeof line, "MJPEG decoder: dropped a frame (%s)\n", why);
-    OutputDebugString(line);
-}
-} // namespace
-
-CMjpegDecoder::CMjpegDecoder()
-    : CTransformFilter(L"MJPEG Decompressor", CLSID_MjpegDecoder), m_jpeg(std::make_unique<Decompressor>())
-{
-}
+CMjpegDecoder::CMjpegDecoder() : CTransformFilter(L"MJPEG Decompressor", CLSID_MjpegDecoder) {}
 
 CMjpegDecoder::~CMjpegDecoder() = default;
+
+void CMjpegDecoder::Dropped(const char* why)
+{
+    if (m_dropping)
+        return;
+    m_dropping = true;
+    char line[256];
+    std::snprintf(line, sizeof line, "MJPEG decoder: dropping frames (%s)\n", why);
+    OutputDebugString(line);
+}
 
 HRESULT CMjpegDecoder::CheckInputType(const MediaType& in)
 {
@@ -64,13 +51,9 @@ HRESULT CMjpegDecoder::SetTypes(const MediaType& in, const MediaType& out)
 {
     const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
     const auto to = VideoFrameConverter::LayoutOf(out->subtype);
-    if (!m_jpeg->handle || !vih || !to)
+    if (!vih || !to || !m_jpeg.Prepare(vih->bmiHeader.biWidth, std::abs(vih->bmiHeader.biHeight), *to))
         return VFW_E_TYPE_NOT_ACCEPTED;
-    m_width = vih->bmiHeader.biWidth;
-    m_height = std::abs(vih->bmiHeader.biHeight);
-    if (!m_converter.Prepare(FrameLayout::RGB32, *to, m_width, m_height, false))
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    m_decoded.assign(static_cast<std::size_t>(m_width) * 4 * m_height, 0);
+    m_dropping = false;
     return S_OK;
 }
 
@@ -81,32 +64,15 @@ HRESULT CMjpegDecoder::Transform(IMediaSample* in, IMediaSample* out)
     in->GetPointer(&source);
     out->GetPointer(&target);
     const LONG length = in->GetActualDataLength();
-    if (!source || length <= 0) {
-        Dropped("empty sample");
+    const char* why = "empty sample";
+    if (!source || length <= 0 || !target ||
+        !m_jpeg.Decode(source, static_cast<std::size_t>(length), target, static_cast<std::size_t>(out->GetSize()),
+                       &why)) {
+        Dropped(why);
         return S_FALSE;
     }
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(m_jpeg->handle, source, static_cast<unsigned long>(length), &width, &height, &subsampling,
-                            &colorspace) != 0) {
-        Dropped(tjGetErrorStr2(m_jpeg->handle));
-        return S_FALSE;
-    }
-    if (width != m_width || height != m_height) {
-        Dropped("its size is not the stream's");
-        return S_FALSE;
-    }
-    // Warnings (a few bytes of junk, a truncated scan) still give a picture worth showing.
-    if (tjDecompress2(m_jpeg->handle, source, static_cast<unsigned long>(length), m_decoded.data(), m_width,
-                      m_width * 4, m_height, TJPF_BGRX, 0) != 0 &&
-        tjGetErrorCode(m_jpeg->handle) != TJERR_WARNING) {
-        Dropped(tjGetErrorStr2(m_jpeg->handle));
-        return S_FALSE;
-    }
-    if (!m_converter.Convert(m_decoded.data(), m_decoded.size(), target, static_cast<std::size_t>(out->GetSize()))) {
-        Dropped("the output buffer is too small");
-        return S_FALSE;
-    }
-    out->SetActualDataLength(static_cast<LONG>(m_converter.TargetBytes()));
+    m_dropping = false;
+    out->SetActualDataLength(static_cast<LONG>(m_jpeg.TargetBytes()));
     return S_OK;
 }
 

@@ -1,17 +1,15 @@
 // CMjpegDecoder: decodes Motion JPEG frames into YUY2, I420/IYUV or YV12.
 #pragma once
 
-#include <memory>
-#include <vector>
-
+#include "platform/media/filters/JpegFrameDecoder.h"
 #include "platform/media/filters/TransformFilter.h"
-#include "platform/media/filters/VideoFrameConverter.h"
 
 inline constexpr CLSID CLSID_MjpegDecoder = MakeGuid("5D8A3F42-2C6B-4E9D-B7A0-1F3E8C4D9A62");
 
 // Input: MJPG (FORMAT_VideoInfo). Output, in order of preference: YUY2, I420, IYUV, YV12 of the
-// same size. A frame that does not decode, or whose size is not the stream's, is dropped with
-// a debug line; the stream goes on.
+// same size. A frame that does not decode, is damaged or truncated, or whose size is not the
+// stream's, is dropped, never delivered half drawn; the stream goes on. One debug line tells of
+// each run of dropped frames.
 class CMjpegDecoder final : public CTransformFilter {
 public:
     CMjpegDecoder();
@@ -25,12 +23,11 @@ public:
 private:
     ~CMjpegDecoder() override;
 
-    struct Decompressor;
-    std::unique_ptr<Decompressor> m_jpeg;
-    int m_width = 0;
-    int m_height = 0;
-    std::vector<std::uint8_t> m_decoded; // one BGRX frame, sized at connection
-    VideoFrameConverter m_converter;
+    // Runs on the streaming thread: the first drop of a run writes the line.
+    void Dropped(const char* why);
+
+    JpegFrameDecoder m_jpeg;
+    bool m_dropping = false;
 };
 
 // Makes CLSID_MjpegDecoder creatable and offers it to Render.

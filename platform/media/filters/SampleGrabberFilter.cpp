@@ -46,8 +46,10 @@ HRESULT CSampleGrabberFilter::Pause()
 bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
 {
     std::lock_guard grab(m_grabLock);
+    // Unrestricted, it takes any picture but a compressed one: its callback is handed frames to
+    // look at, so Render puts the decoder of a compressed stream in front of it.
     if (!m_restriction.IsValid())
-        return true;
+        return !(type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MJPG);
     const AM_MEDIA_TYPE& r = m_restriction.get();
     return r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
            (r.formattype == GUID_NULL || r.formattype == type.formattype);

@@ -36,7 +36,8 @@ public:
     HRESULT GetCurrentSample(IMediaSample** sample) override;
     HRESULT SetCallback(ISampleGrabberCB* callback, LONG mode) override;
 
-    // Whether the input takes this type (the restriction SetMediaType set).
+    // Whether the input takes this type: the restriction SetMediaType set, or without one any
+    // type but compressed (MJPEG) video.
     bool Accepts(const AM_MEDIA_TYPE& type);
     // On the streaming thread: callback, copy, then downstream.
     HRESULT Receive(IMediaSample* sample);

@@ -45,9 +45,6 @@ struct Route {
     std::uint32_t cameraFormat;
     GUID rendererTakes;
     std::size_t rendererFrameBytes;
-    // Whether the grabber must see the camera's YUY2 frames. Where a converter is needed, which
-    // side of the grabber it goes is Render's choice, not checked here.
-    bool grabberSeesCameraFrames;
 };
 
 class GraphCapture : public testing::TestWithParam<Route> {};
@@ -80,11 +77,10 @@ TEST_P(GraphCapture, RenderInsertsTheConverterTheRendererNeeds)
         ASSERT_EQ(graph->AddFilter(renderer.get(), L"Renderer"), S_OK);
 
         ASSERT_EQ(graph->Render(capture->GetPin(0)), S_OK);
+        // The grabber's callback is handed pictures: a compressed stream is decoded before it.
         AM_MEDIA_TYPE grabbed{};
         ASSERT_EQ(grabber->GetConnectedMediaType(&grabbed), S_OK);
-        if (route.grabberSeesCameraFrames) {
-            EXPECT_EQ(grabbed.subtype, MEDIASUBTYPE_YUY2);
-        }
+        EXPECT_EQ(grabbed.subtype, MEDIASUBTYPE_YUY2);
         FreeMediaType(grabbed);
 
         ComPtr<IMediaControl> control = QueryAs<IMediaControl>(graph.get());
@@ -95,9 +91,7 @@ TEST_P(GraphCapture, RenderInsertsTheConverterTheRendererNeeds)
         camera->PushFrame(frame);
         ASSERT_TRUE(renderer->WaitForSamples(1));
         EXPECT_EQ(renderer->Samples()[0].bytes.size(), route.rendererFrameBytes);
-        if (route.grabberSeesCameraFrames) {
-            EXPECT_EQ(callback->lastLength.load(), LONG(frame.size()));
-        }
+        EXPECT_EQ(callback->lastLength.load(), LONG{176 * 144 * 2});
         control->Stop();
         grabber->SetCallback(nullptr, 1);
         EXPECT_EQ(system.LiveMappings(), 0);
@@ -107,8 +101,8 @@ TEST_P(GraphCapture, RenderInsertsTheConverterTheRendererNeeds)
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, GraphCapture,
-    testing::Values(Route{"MjpegToYuy2Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_YUY2, 176 * 144 * 2, false},
-                    Route{"MjpegToI420Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_I420, 176 * 144 * 3 / 2, false},
-                    Route{"Yuy2ToYv12Renderer", V4L2_PIX_FMT_YUYV, MEDIASUBTYPE_YV12, 176 * 144 * 3 / 2, true}),
+    testing::Values(Route{"MjpegToYuy2Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_YUY2, 176 * 144 * 2},
+                    Route{"MjpegToI420Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_I420, 176 * 144 * 3 / 2},
+                    Route{"Yuy2ToYv12Renderer", V4L2_PIX_FMT_YUYV, MEDIASUBTYPE_YV12, 176 * 144 * 3 / 2}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/media/filters/MjpegDecoder.h"
 #include "platform/media/graph/ConverterRegistry.h"
 #include "tests/platform/media/filters/FrameSink.h"
+#include "tests/fakes/TestPattern.h"
 #include "tests/platform/media/filters/FrameSource.h"
 
 namespace {
@@ -30,6 +31,18 @@ Bytes Jpeg(int width, int height, BYTE grey)
     tjFree(out);
     tjDestroy(handle);
     return jpeg;
+}
+
+// The middle of a JPEG's entropy-coded scan: after the start-of-scan segment, before the end.
+std::size_t ScanMiddle(const Bytes& jpeg)
+{
+    for (std::size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            const std::size_t start = i + 2 + (std::size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+            return (start + jpeg.size() - 2) / 2;
+        }
+    ADD_FAILURE() << "no scan in the JPEG";
+    return jpeg.size() / 2;
 }
 
 class ConverterChain : public testing::Test {
@@ -147,13 +160,72 @@ TEST_F(ConverterChain, ColourConverterRefusesItsOwnLayoutAndOtherSizes)
     EXPECT_EQ(out->QueryAccept(&fine.get()), S_OK);
 }
 
-TEST_F(ConverterChain, MjpegDecoderDecodesAndDropsCorruptFramesWithADebugLine)
+struct DecodeCase {
+    const char* name;
+    int subsampling;
+    GUID output;
+    FrameLayout layout;
+};
+
+class MjpegDecoding : public ConverterChain, public testing::WithParamInterface<DecodeCase> {};
+
+// The decoded frame as planar 4:2:0 (a YUY2 frame's chroma taken from its even rows).
+Bytes AsI420(const Bytes& frame, FrameLayout layout, int width, int height)
 {
-    Build(CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, 16, 16, 333333), MEDIASUBTYPE_YUY2);
-    EXPECT_EQ(source->Push(Jpeg(16, 16, 128), 0), S_OK);
-    auto frames = sink->Frames();
+    const std::size_t luma = static_cast<std::size_t>(width) * height;
+    if (layout != FrameLayout::YUY2) {
+        Bytes planar = frame;
+        if (layout == FrameLayout::YV12)
+            std::swap_ranges(planar.begin() + luma, planar.begin() + luma + luma / 4, planar.begin() + luma + luma / 4);
+        return planar;
+    }
+    Bytes planar(luma * 3 / 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const BYTE* pair = &frame[(static_cast<std::size_t>(y) * width + x / 2 * 2) * 2];
+            planar[static_cast<std::size_t>(y) * width + x] = pair[x % 2 ? 2 : 0];
+            if (y % 2 == 0 && x % 2 == 0) {
+                planar[luma + (y / 2) * (width / 2) + x / 2] = pair[1];
+                planar[luma + luma / 4 + (y / 2) * (width / 2) + x / 2] = pair[3];
+            }
+        }
+    return planar;
+}
+
+TEST_P(MjpegDecoding, DrawsThePatternInLimitedRangeInEachOutputLayout)
+{
+    const DecodeCase& c = GetParam();
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 48; // three strips of 16 rows, the last of 4:2:2 half full
+    Build(CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, kWidth, kHeight, 333333), c.output);
+    EXPECT_EQ(source->Push(test_pattern::Jpeg(kWidth, kHeight, 3, c.subsampling), 0), S_OK);
+    const auto frames = sink->Frames();
     ASSERT_EQ(frames.size(), 1u);
-    ASSERT_EQ(frames[0].bytes.size(), 16u * 2 * 16);
+    ASSERT_EQ(frames[0].bytes.size(), c.layout == FrameLayout::YUY2 ? kWidth * 2u * kHeight : kWidth * 3u * kHeight / 2);
+    const test_pattern::Match match =
+        test_pattern::Compare(AsI420(frames[0].bytes, c.layout, kWidth, kHeight).data(), kWidth, kHeight, 3);
+    EXPECT_LE(match.worstLuma, 8);
+    EXPECT_LE(match.worstChroma, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MjpegDecoding,
+    testing::Values(DecodeCase{"From420ToYuy2", TJSAMP_420, MEDIASUBTYPE_YUY2, FrameLayout::YUY2},
+                    DecodeCase{"From420ToI420", TJSAMP_420, MEDIASUBTYPE_I420, FrameLayout::I420},
+                    DecodeCase{"From420ToYv12", TJSAMP_420, MEDIASUBTYPE_YV12, FrameLayout::YV12},
+                    DecodeCase{"From422ToYuy2", TJSAMP_422, MEDIASUBTYPE_YUY2, FrameLayout::YUY2},
+                    DecodeCase{"From422ToI420", TJSAMP_422, MEDIASUBTYPE_I420, FrameLayout::I420},
+                    DecodeCase{"From444ThroughRgbToYuy2", TJSAMP_444, MEDIASUBTYPE_YUY2, FrameLayout::YUY2},
+                    DecodeCase{"From440ThroughRgbToI420", TJSAMP_440, MEDIASUBTYPE_I420, FrameLayout::I420}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConverterChain, MjpegDecoderDropsDamagedFramesWithOneDebugLineForEachRunOfThem)
+{
+    Build(CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, 64, 16, 333333), MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(source->Push(Jpeg(64, 16, 128), 0), S_OK);
+    const auto frames = sink->Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].bytes.size(), 64u * 2 * 16);
     for (std::size_t i = 0; i < frames[0].bytes.size(); i += 2) {
         EXPECT_NEAR(frames[0].bytes[i], 126, 2) << i;     // limited-range luma of mid grey
         EXPECT_NEAR(frames[0].bytes[i + 1], 128, 2) << i; // no colour
@@ -161,19 +233,33 @@ TEST_F(ConverterChain, MjpegDecoderDecodesAndDropsCorruptFramesWithADebugLine)
 
     std::vector<std::string> lines;
     debug_output::ScopedCapture capture([&](const std::string& line) { lines.push_back(line); });
-    Bytes corrupt = Jpeg(16, 16, 128);
-    corrupt.resize(20); // the header breaks off
+    const Bytes good = test_pattern::Jpeg(64, 16, 0, TJSAMP_422);
+    Bytes brokenHeader = good;
+    brokenHeader.resize(20);
+    const std::size_t scan = ScanMiddle(good);
+    Bytes truncated = good;
+    truncated.resize(scan); // the scan breaks off: its lower part would be grey
+    Bytes strayEnd = good;
+    strayEnd[scan] = 0xFF; // an end-of-image marker in the middle of the scan
+    strayEnd[scan + 1] = 0xD9;
     const Bytes garbage(300, 0x5A);
-    for (const Bytes* bad : {static_cast<const Bytes*>(&corrupt), &garbage}) {
+    const Bytes otherSize = test_pattern::Jpeg(32, 16, 0, TJSAMP_422);
+    for (const Bytes* bad : std::initializer_list<const Bytes*>{&brokenHeader, &truncated, &strayEnd, &garbage, &otherSize})
         EXPECT_EQ(source->Push(*bad, 1), S_OK);
-    }
-    EXPECT_EQ(source->Push(Jpeg(8, 8, 50), 2), S_OK); // a frame of another size
-    EXPECT_EQ(sink->Frames().size(), 1u);
-    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(sink->Frames().size(), 1u) << "a damaged frame was delivered";
+    EXPECT_EQ(lines.size(), 1u) << "one line for the run";
+
+    // Padding before the end marker, as some cameras send, is no damage.
+    Bytes padded = good;
+    padded.insert(padded.end() - 2, {0x00, 0x00, 0x00});
+    EXPECT_EQ(source->Push(padded, 2), S_OK);
+    EXPECT_EQ(sink->Frames().size(), 2u);
+    EXPECT_EQ(source->Push(garbage, 3), S_OK);
+    EXPECT_EQ(source->Push(good, 4), S_OK);
+    EXPECT_EQ(sink->Frames().size(), 3u);
+    ASSERT_EQ(lines.size(), 2u) << "the second run has a line of its own";
     for (const auto& line : lines) {
-        EXPECT_EQ(line.rfind("MJPEG decoder: dropped a frame", 0), 0u) << line;
+        EXPECT_EQ(line.rfind("MJPEG decoder: dropping frames (", 0), 0u) << line;
         EXPECT_EQ(line.back(), '\n');
     }
-    EXPECT_EQ(source->Push(Jpeg(16, 16, 200), 3), S_OK);
-    EXPECT_EQ(sink->Frames().size(), 2u);
 }

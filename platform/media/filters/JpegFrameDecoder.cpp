@@ -1,0 +1,216 @@
+// JPEG frames through libjpeg's raw-data mode (or BGRX for unusual layouts), packed by libyuv.
+#include "platform/media/filters/JpegFrameDecoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <utility>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <libyuv/convert.h>
+#include <libyuv/convert_from.h>
+#include <libyuv/planar_functions.h>
+
+namespace {
+// Rows of one strip at most: an iMCU row of 4:2:0.
+constexpr int kStripRows = 16;
+// libjpeg writes whole blocks: rows are padded past the picture's width.
+constexpr int kRowPadding = 64;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void FailWith(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    error->base.format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings of damage end the frame; extraneous bytes before a marker are padding.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code != JWRN_EXTRANEOUS_DATA)
+        FailWith(info);
+}
+
+// JPEG samples are full range (JFIF); the output types are BT.601 limited range, as the renderers
+// and the other converters take them: luma 0..255 to 16..235, chroma 0..255 to 16..240, in 8.8
+// fixed point. A plain loop the compiler turns into vector code.
+void ToLimitedRange(std::uint8_t* plane, int stride, int width, int rows, int multiplier, int offset)
+{
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            row[x] = static_cast<std::uint8_t>((row[x] * multiplier + offset) >> 8);
+    }
+}
+constexpr int kLumaMultiplier = 220;
+constexpr int kLumaOffset = 16 * 256 + 128;
+constexpr int kChromaMultiplier = 225;
+constexpr int kChromaOffset = 4096;
+
+int ChromaWidth(int width) { return (width + 1) / 2; }
+int ChromaHeight(int height) { return (height + 1) / 2; }
+} // namespace
+
+struct JpegFrameDecoder::Session {
+    jpeg_decompress_struct info{};
+    ErrorManager error{};
+
+    Session()
+    {
+        info.err = jpeg_std_error(&error.base);
+        error.base.error_exit = [](j_common_ptr common) { FailWith(common); };
+        error.base.emit_message = OnMessage;
+        jpeg_create_decompress(&info);
+    }
+    ~Session() { jpeg_destroy_decompress(&info); }
+};
+
+JpegFrameDecoder::JpegFrameDecoder() : m_session(std::make_unique<Session>()) {}
+
+JpegFrameDecoder::~JpegFrameDecoder() = default;
+
+bool JpegFrameDecoder::Prepare(int width, int height, FrameLayout target)
+{
+    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
+        (target != FrameLayout::YUY2 && target != FrameLayout::I420 && target != FrameLayout::YV12))
+        return false;
+    if (!m_fromRgb.Prepare(FrameLayout::RGB32, target, width, height, false))
+        return false;
+    m_width = width;
+    m_height = height;
+    m_target = target;
+    m_targetBytes = m_fromRgb.TargetBytes();
+    m_lumaStride = (width + 15) / 16 * 16 + kRowPadding;
+    m_chromaStride = m_lumaStride / 2 + kRowPadding;
+    m_strip.assign(static_cast<std::size_t>(kStripRows) * (m_lumaStride + 2 * m_chromaStride), 0);
+    m_rgb.clear();
+    return true;
+}
+
+bool JpegFrameDecoder::Decode(const std::uint8_t* jpeg, std::size_t bytes, std::uint8_t* target,
+                              std::size_t targetBytes, const char** why)
+{
+    if (!jpeg || bytes == 0) {
+        *why = "empty sample";
+        return false;
+    }
+    if (m_width == 0 || !target || targetBytes < m_targetBytes) {
+        *why = "the output buffer is too small";
+        return false;
+    }
+    jpeg_decompress_struct& info = m_session->info;
+    // Everything from here to the end of the decode holds nothing that needs destroying, so
+    // the jump back on a failure leaves nothing behind.
+    if (setjmp(m_session->error.jump)) {
+        jpeg_abort_decompress(&info);
+        *why = m_session->error.message;
+        return false;
+    }
+    jpeg_mem_src(&info, jpeg, static_cast<unsigned long>(bytes));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_abort_decompress(&info);
+        *why = "no picture in the frame";
+        return false;
+    }
+    if (static_cast<int>(info.image_width) != m_width || static_cast<int>(info.image_height) != m_height) {
+        jpeg_abort_decompress(&info);
+        *why = "its size is not the stream's";
+        return false;
+    }
+    const jpeg_component_info* c = info.comp_info;
+    const bool rawLayout = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3 && m_width % 2 == 0 &&
+                           m_height % 2 == 0 && c[0].h_samp_factor == 2 &&
+                           (c[0].v_samp_factor == 1 || c[0].v_samp_factor == 2) && c[1].h_samp_factor == 1 &&
+                           c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+    const bool decoded = rawLayout ? DecodeRaw(target) : DecodeThroughRgb(target, targetBytes);
+    if (!decoded) {
+        jpeg_abort_decompress(&info);
+        *why = "the frame ended early";
+        return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+bool JpegFrameDecoder::DecodeRaw(std::uint8_t* target)
+{
+    jpeg_decompress_struct& info = m_session->info;
+    info.raw_data_out = TRUE;
+    jpeg_start_decompress(&info);
+    const bool chromaFullHeight = info.max_v_samp_factor == 1; // 4:2:2
+    const int stripRows = info.max_v_samp_factor * DCTSIZE;
+    std::uint8_t* luma = m_strip.data();
+    std::uint8_t* cb = luma + kStripRows * m_lumaStride;
+    std::uint8_t* cr = cb + kStripRows * m_chromaStride;
+    JSAMPROW lumaRows[kStripRows];
+    JSAMPROW cbRows[kStripRows];
+    JSAMPROW crRows[kStripRows];
+    for (int i = 0; i < kStripRows; ++i) {
+        lumaRows[i] = luma + i * m_lumaStride;
+        cbRows[i] = cb + i * m_chromaStride;
+        crRows[i] = cr + i * m_chromaStride;
+    }
+    JSAMPARRAY planes[3] = {lumaRows, cbRows, crRows};
+    while (info.output_scanline < info.output_height) {
+        const int row = static_cast<int>(info.output_scanline);
+        if (jpeg_read_raw_data(&info, planes, static_cast<JDIMENSION>(stripRows)) == 0)
+            return false;
+        PackStrip(target, row, std::min(stripRows, m_height - row), chromaFullHeight);
+    }
+    return true;
+}
+
+void JpegFrameDecoder::PackStrip(std::uint8_t* target, int row, int rows, bool chromaFullHeight)
+{
+    std::uint8_t* luma = m_strip.data();
+    std::uint8_t* cb = luma + kStripRows * m_lumaStride;
+    std::uint8_t* cr = cb + kStripRows * m_chromaStride;
+    const int chromaRows = chromaFullHeight ? rows : (rows + 1) / 2;
+    ToLimitedRange(luma, m_lumaStride, m_width, rows, kLumaMultiplier, kLumaOffset);
+    ToLimitedRange(cb, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
+    ToLimitedRange(cr, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
+    if (m_target == FrameLayout::YUY2) {
+        std::uint8_t* out = target + static_cast<std::size_t>(row) * m_width * 2;
+        if (chromaFullHeight)
+            libyuv::I422ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, out, m_width * 2, m_width,
+                               rows);
+        else
+            libyuv::I420ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, out, m_width * 2, m_width,
+                               rows);
+        return;
+    }
+    const int chromaWidth = ChromaWidth(m_width);
+    std::uint8_t* y = target + static_cast<std::size_t>(row) * m_width;
+    std::uint8_t* first = target + static_cast<std::size_t>(m_width) * m_height;
+    std::uint8_t* second = first + static_cast<std::size_t>(chromaWidth) * ChromaHeight(m_height);
+    if (m_target == FrameLayout::YV12)
+        std::swap(first, second);
+    const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * chromaWidth;
+    if (chromaFullHeight)
+        libyuv::I422ToI420(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width,
+                           first + chromaOffset, chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
+    else
+        libyuv::I420Copy(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width, first + chromaOffset,
+                         chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
+}
+
+bool JpegFrameDecoder::DecodeThroughRgb(std::uint8_t* target, std::size_t targetBytes)
+{
+    jpeg_decompress_struct& info = m_session->info;
+    info.out_color_space = JCS_EXT_BGRX;
+    if (m_rgb.empty())
+        m_rgb.resize(static_cast<std::size_t>(m_width) * 4 * m_height); // once, for the first such frame
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = m_rgb.data() + static_cast<std::size_t>(info.output_scanline) * m_width * 4;
+        if (jpeg_read_scanlines(&info, &row, 1) == 0)
+            return false;
+    }
+    return m_fromRgb.Convert(m_rgb.data(), m_rgb.size(), target, targetBytes);
+}
