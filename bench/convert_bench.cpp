@@ -64,7 +64,7 @@ std::vector<std::uint8_t> Pattern(std::size_t bytes)
 void Convert(benchmark::State& state, RawFrameLayout layout)
 {
     const std::vector<std::uint8_t> source = Pattern(layout.FrameSize());
-    std::vector<std::uint8_t> destination(layout.LumaSize() * 2);
+    std::vector<std::uint8_t> destination(layout.Yuy2Size());
     for (auto _ : state) {
         ConvertRawFrameToYUY2(destination.data(), source.data(), layout);
         benchmark::DoNotOptimize(destination.data());
@@ -77,7 +77,7 @@ void Convert(benchmark::State& state, RawFrameLayout layout)
 // One memcpy of (bytes read + bytes written) / 2: the same memory traffic as the conversion.
 void Memcpy(benchmark::State& state, RawFrameLayout layout)
 {
-    const std::size_t bytes = (layout.FrameSize() + layout.LumaSize() * 2) / 2;
+    const std::size_t bytes = (layout.FrameSize() + layout.Yuy2Size()) / 2;
     const std::vector<std::uint8_t> source = Pattern(bytes);
     std::vector<std::uint8_t> destination(bytes);
     for (auto _ : state) {
@@ -92,7 +92,7 @@ void LibyuvI420ToYUY2(benchmark::State& state, Size size)
 {
     const RawFrameLayout layout{RawLayout::IYUV, size.width, size.height};
     const std::vector<std::uint8_t> source = Pattern(layout.FrameSize());
-    std::vector<std::uint8_t> destination(layout.LumaSize() * 2);
+    std::vector<std::uint8_t> destination(layout.Yuy2Size());
     const int cw = layout.ChromaWidth();
     for (auto _ : state) {
         libyuv::I420ToYUY2(source.data(), size.width, source.data() + layout.UOffset(), cw,
@@ -144,7 +144,7 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
         return;
     }
     auto allocator = MakeCom<CMemAllocator>();
-    ALLOCATOR_PROPERTIES request{2, static_cast<LONG>(layout.LumaSize() * 2), 1, 0};
+    ALLOCATOR_PROPERTIES request{2, static_cast<LONG>(layout.Yuy2Size()), 1, 0};
     ALLOCATOR_PROPERTIES actual{};
     allocator->SetProperties(&request, &actual);
     allocator->Commit();

@@ -1,6 +1,7 @@
 // The conversion kernels: SSE2 interleaving of 32 pixels a step, plain code for the row's tail.
 #include "simulator/RawFrameConverter.h"
 
+#include <climits>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -35,38 +36,33 @@ inline void PackTail420(std::uint8_t* d, const std::uint8_t* y, const std::uint8
     }
 }
 
-// 32 pixels of one or two rows from x (even), sharing the chroma at x / 2.
-inline void Pack32(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* y0, const std::uint8_t* y1,
-                   const std::uint8_t* u, const std::uint8_t* v, int x)
+// 32 pixels of a row from x (even), with the chroma at x / 2.
+inline void Pack32(std::uint8_t* d, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int x)
 {
     const __m128i uu = Load(u + x / 2);
     const __m128i vv = Load(v + x / 2);
     const __m128i uvLow = _mm_unpacklo_epi8(uu, vv);
     const __m128i uvHigh = _mm_unpackhi_epi8(uu, vv);
-    Pack16(d0 + 2 * x, Load(y0 + x), uvLow, uvHigh, 0);
-    Pack16(d0 + 2 * x + 32, Load(y0 + x + 16), uvLow, uvHigh, 1);
-    if (d1) {
-        Pack16(d1 + 2 * x, Load(y1 + x), uvLow, uvHigh, 0);
-        Pack16(d1 + 2 * x + 32, Load(y1 + x + 16), uvLow, uvHigh, 1);
-    }
+    Pack16(d + 2 * x, Load(y + x), uvLow, uvHigh, 0);
+    Pack16(d + 2 * x + 32, Load(y + x + 16), uvLow, uvHigh, 1);
 }
 
-// Two rows of planar 4:2:0 that share the chroma rows u and v (d1 and y1 null for a lone last row).
-void PackRows420(std::uint8_t* d0, std::uint8_t* d1, const std::uint8_t* y0, const std::uint8_t* y1,
-                 const std::uint8_t* u, const std::uint8_t* v, int width)
+// One row of planar 4:2:0 with its chroma rows u and v. Rows go one at a time, each chroma row
+// read twice (it stays in the nearest cache): the output is then written as one sequential
+// stream, which beyond the cache's size runs at memcpy's pace where two interleaved row
+// streams ran a fifth slower.
+void PackRow420(std::uint8_t* d, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width)
 {
     const int pairs = width & ~1; // pixels in whole pairs
     int x = 0;
     for (; x + 32 <= pairs; x += 32)
-        Pack32(d0, d1, y0, y1, u, v, x);
+        Pack32(d, y, u, v, x);
     if (x < pairs && pairs >= 32) {
         // The rest of the pairs as one more block that overlaps the last one (same bytes again).
-        Pack32(d0, d1, y0, y1, u, v, pairs - 32);
+        Pack32(d, y, u, v, pairs - 32);
         x = pairs;
     }
-    PackTail420(d0, y0, u, v, x, width);
-    if (d1)
-        PackTail420(d1, y1, u, v, x, width);
+    PackTail420(d, y, u, v, x, width);
 }
 
 // One row of luma to Y0 128 Y1 128.
@@ -120,16 +116,18 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
         const std::size_t cw = static_cast<std::size_t>(layout.ChromaWidth());
         const std::uint8_t* u = source + layout.UOffset();
         const std::uint8_t* v = source + layout.VOffset();
-        for (int row = 0; row < h; row += 2) {
+        for (int row = 0; row < h; ++row) {
             const auto r = static_cast<std::size_t>(row);
-            const bool pair = row + 1 < h;
-            PackRows420(destination + r * outStride, pair ? destination + (r + 1) * outStride : nullptr,
-                        source + r * inStride, pair ? source + (r + 1) * inStride : nullptr, u + (r / 2) * cw,
-                        v + (r / 2) * cw, w);
+            PackRow420(destination + r * outStride, source + r * inStride, u + (r / 2) * cw, v + (r / 2) * cw, w);
         }
         return;
     }
     case RawLayout::Y800:
+        // Even rows leave no padding: the frame is converted as one long row, without a tail per row.
+        if (w % 2 == 0 && static_cast<std::size_t>(w) * static_cast<std::size_t>(h) <= static_cast<std::size_t>(INT_MAX)) {
+            PackRowGrey(destination, source, w * h);
+            return;
+        }
         for (int row = 0; row < h; ++row) {
             const auto r = static_cast<std::size_t>(row);
             PackRowGrey(destination + r * outStride, source + r * inStride, w);
