@@ -4,7 +4,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/setup.sh" || exit 1
+"$root/scripts/setup.sh" test || exit 1
 
 jobs=$(nproc)
 results=()
@@ -25,7 +25,7 @@ lane() {
 unit_tests() {
   VIDMO_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DVIDMO_WERROR=ON || return 1
   (cd "$root/build" && xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
-    ctest --output-on-failure --timeout 300 -j "$jobs")
+    ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs")
 }
 
 lane unit unit_tests

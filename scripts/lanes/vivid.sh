@@ -3,38 +3,30 @@
 # inside a virtual machine whose kernel has the virtual "vivid" capture driver loaded, so the
 # capture filter meets real V4L2 ioctls, mmap buffers, polling and controls, and then the whole
 # application, under a virtual X server there, views the device and opens its pages.
-# The guest sees this machine read-only (and /tmp read-write), so the build happens here first.
-# Env: VIVID_VM  the machine runner (default: tools/vivid-vm of the shared folder beside the
-#               checkout, else /work/shared/tools/vivid-vm)
+# The guest's writes stay in its memory, so the build happens here first (scripts/lanes/vivid-vm
+# runs the machine; its header lists what it reads: VIVID_OPTS, VIVID_KVM, VIVID_TIMEOUT, ...).
+# Env: VIVID_VM  the machine runner (default: vivid-vm beside this script)
 #      VIDMO_JOBS  build jobs (default: every core)
 #      VIDMO_BUILD_DIR  the build to use (default: the unit lane's, so nothing is built twice)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VIDMO_BUILD_DIR:-$root/build}
-vm=${VIVID_VM:-}
-if [ -z "$vm" ]; then
-  for candidate in "$root/../shared/tools/vivid-vm" /work/shared/tools/vivid-vm; do
-    if [ -x "$candidate" ]; then vm=$candidate; break; fi
-  done
-fi
-[ -x "$vm" ] || { echo "vivid lane: no machine runner at $vm (set VIVID_VM)" >&2; exit 2; }
+vm=${VIVID_VM:-$root/scripts/lanes/vivid-vm}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=ON >/dev/null
 cmake --build "$build" --target test_devices test_real_device_app --parallel "${VIDMO_JOBS:-$(nproc)}"
 
 # In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.
-# The X server's socket cannot live on the shared /tmp, so the guest gives it a tmpfs of its own;
-# the application uses the raster renderer there (its own choice in the test), as OpenGL would be
+# The application uses the raster renderer there (its own choice in the test), as OpenGL would be
 # software-emulated. The unplug test goes last, on its own: the device is gone after it.
 run="QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest_color=no"
 app="QT_QPA_PLATFORM=xcb VIDMO_REQUIRE_DEVICE=1 xvfb-run -a -s '-screen 0 1280x1024x24' tests/test_real_device_app --gtest_color=no"
-x11="mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix"
 # One step of the guest's script: runs command, prints its status and time, stops at a failure.
 step() { printf '%s\n' "s=\$SECONDS; $2; r=\$?; echo \"vivid lane: $1 exited \$r after \$((SECONDS - s)) s\"; [ \$r = 0 ] || exit \$r"; }
 start=$SECONDS
 rc=0
 "$vm" -C "$build" "$(step "capture filter" "$run --gtest_filter='RealDevice*:-RealDeviceSession.Unplugged*'")
-$(step "application" "$x11 && $app")
+$(step "application" "$app")
 $(step "unplug" "$run --gtest_filter='RealDeviceSession.Unplugged*'")" || rc=$?
 echo "vivid lane: $([ $rc = 0 ] && echo passed || echo "failed ($rc)") in $((SECONDS - start)) s"
 exit $rc
