@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -152,8 +153,18 @@ TEST(DebugLineWriter, FlushAndEndGiveUpOnAPipeThatIsFullOrHasNoReader)
         SCOPED_TRACE(readerGone ? "reader gone" : "reader not reading");
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        if (readerGone)
+        if (readerGone) {
             ::close(fds[0]);
+        } else {
+            // Fill the pipe first: how much of the flood the writer gets out before the queue
+            // drops the rest depends on timing, and it may all fit an empty pipe.
+            ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+            const std::string block(4096, 'x');
+            while (::write(fds[1], block.data(), block.size()) > 0) {
+            }
+            ASSERT_EQ(errno, EAGAIN);
+            ASSERT_EQ(::fcntl(fds[1], F_SETFL, 0), 0);
+        }
         QElapsedTimer timer;
         timer.start();
         {

@@ -173,7 +173,7 @@ TEST_F(PropertyFrame, AControlWalkThatRepeatsOrGoesOnWithoutEndStopsWithOneDebug
             std::vector<DeviceControlClass> classes;
             {
                 debug_output::ScopedCapture capture([&](const std::string& line) { lines.push_back(line); });
-                ASSERT_EQ(broken->GetControls(&classes), S_OK);
+                ASSERT_EQ(QueryAs<IDeviceControls>(static_cast<IBaseFilter*>(broken.get()))->GetControls(&classes), S_OK);
             }
             std::size_t controls = 0;
             for (const DeviceControlClass& c : classes)
