@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,8 +33,8 @@ struct Tally {
 // or nothing came for two seconds.
 Tally ReadUntilAccounted(int fd)
 {
-    static const std::regex flood("flood line ([0-9]{5}) of the test\n");
-    static const std::regex notice("([0-9]+) debug lines dropped\n");
+    static const QRegularExpression flood(QStringLiteral("^flood line ([0-9]{5}) of the test\n$"));
+    static const QRegularExpression notice(QStringLiteral("^([0-9]+) debug lines dropped\n$"));
     Tally tally;
     std::string pending;
     int last = -1;
@@ -49,16 +49,15 @@ Tally ReadUntilAccounted(int fd)
         pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t end = 0;
         while ((end = pending.find('\n')) != std::string::npos) {
-            const std::string line = pending.substr(0, end + 1);
+            const QString line = QString::fromStdString(pending.substr(0, end + 1));
             pending.erase(0, end + 1);
-            std::smatch match;
-            if (std::regex_match(line, match, flood)) {
-                const int index = std::stoi(match[1]);
+            if (const QRegularExpressionMatch match = flood.match(line); match.hasMatch()) {
+                const int index = match.captured(1).toInt();
                 tally.inOrder = tally.inOrder && index > last;
                 last = index;
                 ++tally.lines;
-            } else if (std::regex_match(line, match, notice)) {
-                tally.dropped += std::stoll(match[1]);
+            } else if (const QRegularExpressionMatch told = notice.match(line); told.hasMatch()) {
+                tally.dropped += told.captured(1).toLongLong();
                 ++tally.notices;
             }
         }
