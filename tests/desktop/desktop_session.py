@@ -18,7 +18,7 @@ def skip(reason):
 
 
 def need_tools():
-    for tool in ("Xvfb", "xdotool", "dbus-launch", "import"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "dbus-launch", "import"):
         if not shutil.which(tool):
             skip(tool + " is not installed (scripts/setup.sh installs it)")
     try:
@@ -129,15 +129,22 @@ class Desktop:
     def give_focus_back(self):
         """The window manager's part: with none on this server, the X focus is left nowhere when a
         pop-up or dialog the application shows goes away; a desktop gives it back to the window."""
+        # The toolkit makes the main window anew when a renderer puts an OpenGL surface in it.
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app_proc.pid),
+                                  "--name", "Quarnel Camera Manager"], capture_output=True, text=True).stdout.split()
+        if not windows:
+            return
+        self.window = windows[0]
+        # The toolkit activates a window when the X focus comes to it: a window that holds it
+        # already (the dialog on it went) gets it anew.
         focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
-        if focused in ("", "0", "1") or not self._is_app_window(focused):
-            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], timeout=10)
-            self.pump(0.2)
-
-    def _is_app_window(self, window):
-        found = subprocess.run(["xdotool", "search", "--pid", str(self.app_proc.pid)],
-                               capture_output=True, text=True).stdout.split()
-        return window in found
+        if focused == self.window:
+            root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+            root_id = root.split("Window id:")[1].split()[0]
+            subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], timeout=10)
+            self.pump(0.1)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], timeout=10)
+        self.pump(0.2)
 
     def keys(self, *keys):
         for key in keys:

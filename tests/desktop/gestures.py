@@ -89,6 +89,16 @@ def case_pane_menu_screen_reader(d, lang):
     check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen through its Press action is stored")
 
 
+def arrow_to(d, entry):
+    """Down through the tree until the screen reader announces entry."""
+    for _ in range(8):
+        d.keys("Down")
+        if d.focus and d.focus[-1][0] == entry:
+            d.forget()
+            return
+    raise AssertionError("Down never reached %r: %s" % (entry, [f[:2] for f in d.focus[-8:]]))
+
+
 def moving(d, box, frames=4):
     """Whether the pane's picture changes between a few looks at it."""
     x, y, w, h = box
@@ -106,12 +116,7 @@ def case_keyboard_only(d, lang, rawgen):
                    stdout=subprocess.DEVNULL)
     d.start()
     # The tree has the keyboard: down to the simulator and its menu.
-    d.keys("Down")
-    for _ in range(3):
-        if d.focus and d.focus[-1][0] == "Camera Simulator":
-            break
-        d.keys("Down")
-    d.wait_focus("Camera Simulator", timeout=1)
+    arrow_to(d, "Camera Simulator")
     d.keys("shift+F10")
     d.keys("Down")
     view = d.wait_focus("View Camera", "menu item")
@@ -140,14 +145,25 @@ def case_keyboard_only(d, lang, rawgen):
     d.keys("Return")
     d.pump(1.0)
     check(not moving(d, box), "the video stopped")
+    # F6 to the pane and another renderer, all from the keyboard.
+    d.give_focus_back()
+    d.forget()
+    d.keys("F6")
+    d.wait_focus(role="filler")
+    d.keys("shift+F10")
+    d.keys("Down")
+    d.wait_focus("EVR", "menu item")
+    d.keys("9")
+    check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen from the keyboard is stored")
 
 
 def case_about_icon(d, lang):
     d.start()
     d.keys("alt+h")
     d.keys("a")
-    about = d.wait_focus("OK" if lang.startswith("en") else "确定", "push button")
-    dialog = about.parent
+    title = "About Vidmo" if lang.startswith("en") else "关于Vidmo"
+    dialog = d._wait(lambda: d.find(title, "dialog"), "the About box")
+    d.pump(0.5)
     x, y, w, h = d.extents(dialog)
     d.shot("about-" + lang)
     # The icon sits at the top left; its lens is a clear blue the dialog shows nowhere else.
@@ -155,16 +171,15 @@ def case_about_icon(d, lang):
     blue = sum(1 for i in range(0, len(corner) - 2, 3)
                if corner[i] < 80 and 60 < corner[i + 1] < 130 and corner[i + 2] > 160)
     check(blue >= 20, "the About box shows the application's icon (%d blue pixels)" % blue)
-    d.keys("Return")
-    d.pump(1.0)
+    d.press(d.find("OK" if lang.startswith("en") else "确定", "push button", dialog))
+    d._wait(lambda: d.find(title, "dialog") is None, "the About box to close")
     d.give_focus_back()
     d.exit_by_keys()
 
 
 def case_chinese_toolkit_texts(d, lang):
     d.start()
-    d.keys("Down", "Down")
-    d.wait_focus("Camera Simulator")
+    arrow_to(d, "Camera Simulator")
     d.keys("Menu", "Down")
     item = d.wait_focus("View Camera", "menu item")
     check([name for name, _, _ in d.items(item)] == ["View Camera", "Property ..."],
@@ -177,13 +192,15 @@ def case_chinese_toolkit_texts(d, lang):
     d.wait_focus(timeout=10)
     d.pump(0.5)
     d.shot("file-dialog-" + lang)
+    # The Raw Video File dialog keeps its own English buttons; the file dialog's are the toolkit's.
     cancel = d.find("取消", "push button")
-    check(cancel is not None and d.find("Cancel", "push button") is None,
-          "the file dialog's buttons speak Chinese")
+    check(cancel is not None, "the file dialog's Cancel button speaks Chinese")
     d.keys("Escape")
-    d.pump(0.3)
-    d.keys("Escape")
-    d.pump(0.3)
+    d._wait(lambda: d.find("取消", "push button") is None, "the file dialog to close")
+    d.give_focus_back()
+    d.press(d.find("Cancel", "push button"))
+    d._wait(lambda: d.find("Cancel", "push button") is None, "the Raw Video File dialog to close")
+    d.give_focus_back()
     d.exit_by_keys()
 
 
