@@ -18,7 +18,7 @@ def skip(reason):
 
 
 def need_tools():
-    for tool in ("Xvfb", "xdotool", "xwininfo", "dbus-launch", "import"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "dbus-daemon", "import"):
         if not shutil.which(tool):
             skip(tool + " is not installed (scripts/setup.sh installs it)")
     try:
@@ -58,15 +58,16 @@ class Desktop:
             number += chunk
         os.close(read)
         os.environ["DISPLAY"] = ":" + number.decode().strip()
-        out = subprocess.run(["dbus-launch", "--sh-syntax"], capture_output=True, text=True, check=True).stdout
-        for line in out.splitlines():
-            if line.startswith("DBUS_SESSION_BUS_ADDRESS="):
-                os.environ["DBUS_SESSION_BUS_ADDRESS"] = line.split("=", 1)[1].rstrip(";").strip("'")
-            if line.startswith("DBUS_SESSION_BUS_PID="):
-                self.bus_pid = int(line.split("=", 1)[1].rstrip(";"))
+        # The session bus and the accessibility bus it starts keep their sockets in this run's
+        # own folder.
         runtime = os.path.join(self.home, "runtime")
         os.makedirs(runtime, mode=0o700)
         os.environ["XDG_RUNTIME_DIR"] = runtime
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--address=unix:dir=" + runtime,
+                              "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+        self.bus_pid = int(out[1])
         # The accessibility client connects to the bus of this session when it is first imported.
         global pyatspi, GLib
         try:
