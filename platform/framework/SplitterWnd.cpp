@@ -6,7 +6,6 @@
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/View.h"
 
-#include <QApplication>
 #include <QSplitter>
 #include <algorithm>
 
@@ -91,17 +90,8 @@ void CSplitterWnd::ActivateNext(BOOL bPrev)
     if (views.empty())
         return;
     CFrameWnd* frame = GetParentFrame();
-    // The move starts from the pane that has the keyboard; the active view only when none has it
-    // (a pane's child window that took the focus and went can leave the two apart).
-    CView* current = frame ? frame->GetActiveView() : nullptr;
-    if (QWidget* focus = QApplication::focusWidget()) {
-        for (CView* view : views) {
-            QWidget* widget = view->GetSafeHwnd();
-            if (widget && (widget == focus || widget->isAncestorOf(focus)))
-                current = view;
-        }
-    }
-    auto it = std::find(views.begin(), views.end(), current);
+    CView* active = frame ? frame->GetActiveView() : nullptr;
+    auto it = std::find(views.begin(), views.end(), active);
     std::size_t next = 0;
     if (it != views.end()) {
         const std::size_t at = static_cast<std::size_t>(it - views.begin());
