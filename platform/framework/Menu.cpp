@@ -63,6 +63,7 @@ void UpdateItems(QMenu* menu, CCmdTarget* target)
             action->setText(state.GetText());
     }
 }
+
 // The check marks of menu's items (and of its popups' items) as they are now.
 void RecordChecks(QMenu& menu, std::vector<std::pair<QPointer<QAction>, bool>>& checks)
 {

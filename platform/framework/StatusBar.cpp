@@ -39,6 +39,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         if (id == ID_SEPARATOR) {
             label->setText(Resources::LoadString(AFX_IDS_IDLEMESSAGE));
             label->setAccessibleName(QStringLiteral("Message"));
+            label->setAccessibleDescription(label->text());
             bar->addWidget(label, 1);
         } else {
             const QString text = Resources::LoadString(id);
@@ -69,7 +70,10 @@ BOOL CStatusBar::SetPaneText(int nIndex, const QString& text)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return FALSE;
-    m_panes[static_cast<std::size_t>(nIndex)].label->setText(text);
+    QLabel* label = m_panes[static_cast<std::size_t>(nIndex)].label;
+    label->setText(text);
+    // The pane's accessible name says which pane it is; a screen reader reads the text here.
+    label->setAccessibleDescription(text);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -158,6 +159,24 @@ bool CWnd::RouteEvent(QObject* watched, QEvent* event)
         }
         menu->accept();
         return true;
+    }
+    case QEvent::KeyPress: {
+        if (watched != m_hWnd.data())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
+        const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+        if (!menuKey && !shiftF10)
+            return false;
+        // The toolkit makes no context-menu request of these keys here: the window asks for one
+        // itself, as a request from the keyboard.
+        QWidget* widget = m_hWnd.data();
+        const QPoint centre(widget->width() / 2, widget->height() / 2);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, widget->mapToGlobal(centre), key->modifiers());
+        request.ignore();
+        QApplication::sendEvent(widget, &request);
+        return request.isAccepted();
     }
     case QEvent::FocusIn:
         OnSetFocus(nullptr);

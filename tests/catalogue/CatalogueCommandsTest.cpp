@@ -295,6 +295,13 @@ TEST_F(CatalogueCommandsTest, ARightClickOnEmptySpaceNeitherSelectsNorOpensAMenu
         return nullptr;
     });
     Tree().OnContextMenu(&Tree(), screen);
+    // Nor does a mouse request beside an entry's caption, whatever is selected.
+    TreeCtrl().SelectItem(Simulator());
+    RECT label{};
+    ASSERT_TRUE(TreeCtrl().GetItemRect(Simulator(), &label, TRUE));
+    CPoint beside(label.right + 40, (label.top + label.bottom) / 2);
+    Tree().ClientToScreen(&beside);
+    Tree().OnContextMenu(&Tree(), beside);
     EXPECT_FALSE(shown);
 }
 

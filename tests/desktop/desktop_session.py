@@ -1,0 +1,297 @@
+"""The real Vidmo window on a private X server, driven as a person does: real input through XTest
+(xdotool) and a screen reader's view through the accessibility bus (AT-SPI)."""
+
+import configparser
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77  # CTest's skip code for these tests
+
+
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(SKIP)
+
+
+def need_tools():
+    for tool in ("Xvfb", "xdotool", "xwininfo", "dbus-daemon", "import"):
+        if not shutil.which(tool):
+            skip(tool + " is not installed (scripts/setup.sh installs it)")
+    try:
+        import gi  # noqa: F401  (pyatspi's own dependency)
+    except ImportError:
+        skip("python3-gi is not installed")
+
+
+class Desktop:
+    """A private X server and session bus, and one run of the application on them."""
+
+    def __init__(self, app, lang="en_US.UTF-8", shots=None):
+        need_tools()
+        self.app = app
+        self.lang = lang
+        self.shots = shots
+        self.home = tempfile.mkdtemp(prefix="vidmo-desktop-")
+        self.procs = []
+        self.focus = []  # accessibility focus events: (name, role, accessible)
+        self.heard = 0  # the focus events wait_focus has gone past
+        self.app_proc = None
+
+    # --- start and stop -------------------------------------------------------------------
+
+    def __enter__(self):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24",
+                                 "+extension", "GLX", "-nolisten", "tcp"],
+                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        self.procs.append(xvfb)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        # The session bus and the accessibility bus it starts keep their sockets in this run's
+        # own folder.
+        runtime = os.path.join(self.home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--address=unix:dir=" + runtime,
+                              "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+        self.bus_pid = int(out[1])
+        # The accessibility client connects to the bus of this session when it is first imported.
+        global pyatspi, GLib
+        try:
+            import pyatspi
+            from gi.repository import GLib
+        except ImportError:
+            self.__exit__(None, None, None)
+            skip("python3-pyatspi is not installed (scripts/setup.sh installs it)")
+        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+        return self
+
+    def __exit__(self, *exc):
+        if self.app_proc and self.app_proc.poll() is None:
+            self.app_proc.kill()
+            self.app_proc.wait()
+        if getattr(self, "bus_pid", None):
+            try:
+                os.kill(self.bus_pid, 15)
+            except ProcessLookupError:
+                pass
+        for proc in reversed(self.procs):
+            proc.terminate()
+            proc.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    def start(self):
+        """Starts the application with an empty profile and gives its window the keyboard."""
+        env = dict(os.environ)
+        env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb",
+                    "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+                    "LANG": self.lang, "LC_ALL": self.lang, "LANGUAGE": ""})
+        self.log = os.path.join(self.home, "vidmo.log")
+        with open(self.log, "wb") as log:
+            self.app_proc = subprocess.Popen([self.app], env=env, stdout=log, stderr=subprocess.STDOUT)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "vidmo"],
+                               capture_output=True, text=True, timeout=20)
+        self.window = found.stdout.split()[0]
+        # The window manager's part: the new window gets the keyboard focus (no mouse involved).
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True, timeout=10)
+        self.accessible_app = self._wait(lambda: self._find_app(), "the application on the accessibility bus")
+        self.pump(0.5)
+        self.heard = len(self.focus)
+
+    def exit_by_keys(self):
+        """File, Exit from the keyboard; waits for the program to end and returns its profile."""
+        self.keys("alt+f")
+        self.pump(0.3)
+        self.keys("x")
+        try:
+            self.app_proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the application did not end after File, Exit")
+        profile = configparser.ConfigParser()
+        profile.read(os.path.join(self.home, "config", "Quarnel", "Vidmo.conf"))
+        return profile
+
+    # --- input ----------------------------------------------------------------------------
+
+    def give_focus_back(self):
+        """The window manager's part: with none on this server, the X focus is left nowhere when a
+        pop-up or dialog the application shows goes away; a desktop gives it back to the window."""
+        # The toolkit makes the main window anew when a renderer puts an OpenGL surface in it.
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app_proc.pid),
+                                  "--name", "Quarnel Camera Manager"], capture_output=True, text=True).stdout.split()
+        if not windows:
+            return
+        self.window = windows[0]
+        # The toolkit activates a window when the X focus comes to it: a window that holds it
+        # already (the dialog on it went) gets it anew.
+        focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        if focused == self.window:
+            root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+            root_id = root.split("Window id:")[1].split()[0]
+            subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], timeout=10)
+            self.pump(0.1)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], timeout=10)
+        self.pump(0.2)
+
+    def keys(self, *keys):
+        for key in keys:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+            self.pump(0.15)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+        self.pump(0.2)
+
+    def mouse_move(self, x, y):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+        self.pump(0.25)
+
+    def click(self, x, y, button=1):
+        self.mouse_move(x, y)
+        subprocess.run(["xdotool", "click", str(button)], check=True)
+        self.pump(0.4)
+
+    # --- what the screen reader hears ---------------------------------------------------------
+
+    def _on_focus(self, event):
+        if event.detail1 != 1:
+            return
+        try:
+            self.focus.append((event.source.name, event.source.getRoleName(), event.source))
+        except Exception:  # an object gone before it was read
+            pass
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        context = GLib.MainContext.default()
+        while time.time() < end:
+            while context.iteration(False):
+                pass
+            time.sleep(0.01)
+
+    def _wait(self, probe, what, timeout=10.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = probe()
+            if value:
+                return value
+            self.pump(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def forget(self):
+        """Lets wait_focus look only at what is announced from now on."""
+        self.pump(0.2)
+        self.heard = len(self.focus)
+
+    def wait_focus(self, name=None, role=None, timeout=8.0):
+        """The first focused object (named name, of role role) announced since the last one this
+        returned, as its focus event announced it."""
+        start = self.heard
+
+        def probe():
+            for index in range(start, len(self.focus)):
+                got, got_role, accessible = self.focus[index]
+                roles = role if isinstance(role, tuple) else (role,)
+                if (name is None or got == name) and (role is None or got_role in roles):
+                    self.heard = index + 1
+                    return accessible
+            return None
+
+        described = "focus on %s %s" % (role or "anything", repr(name) if name else "")
+        return self._wait(probe, described + " (focus went to %s)" % [f[:2] for f in self.focus[start:]],
+                          timeout)
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            if child is not None and child.name and child.name.lower() == "vidmo":
+                return child
+        return None
+
+    def find(self, name, role=None, root=None):
+        """The first object of the application named name (and of role role), or None."""
+        def matches(accessible):
+            return accessible.name == name and (role is None or accessible.getRoleName() == role)
+        found = pyatspi.utils.findDescendant(root or self.accessible_app, matches)
+        return found
+
+    def dump(self, accessible=None, depth=0):
+        accessible = accessible or self.accessible_app
+        print("  " * depth + "%s %r" % (accessible.getRoleName(), accessible.name))
+        for i in range(accessible.childCount):
+            child = accessible.getChildAtIndex(i)
+            if child is not None and depth < 8:
+                self.dump(child, depth + 1)
+
+    def status_text(self):
+        message = self.find("Message", "label")
+        return message.description if message else None
+
+    @staticmethod
+    def extents(accessible):
+        box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    @staticmethod
+    def items(menu_item):
+        """Every item of the menu menu_item belongs to: (name, enabled, checked)."""
+        menu = menu_item.parent
+        result = []
+        for i in range(menu.childCount):
+            item = menu.getChildAtIndex(i)
+            states = item.getState()
+            result.append((item.name, states.contains(pyatspi.STATE_ENABLED),
+                           states.contains(pyatspi.STATE_CHECKED)))
+        return result
+
+    @staticmethod
+    def sibling(menu_item, name):
+        menu = menu_item.parent
+        for i in range(menu.childCount):
+            item = menu.getChildAtIndex(i)
+            if item.name == name:
+                return item
+        raise AssertionError("no item %r beside %r" % (name, menu_item.name))
+
+    @staticmethod
+    def press(accessible):
+        """The accessible's "Press" action, as a screen reader sends it."""
+        action = accessible.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            raise AssertionError("%r offers no Press action, only %s" % (accessible.name, names))
+        action.doAction(names.index("Press"))
+
+    # --- what the screen shows -------------------------------------------------------------------
+
+    def pixels(self, x, y, width, height):
+        """The screen's RGB bytes of the rectangle, row by row."""
+        raw = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                              "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+        return raw
+
+    def shot(self, name):
+        if not self.shots:
+            return
+        os.makedirs(self.shots, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(self.shots, name + ".png")], check=True)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)

@@ -1,0 +1,245 @@
+"""Every command of the window reached by a person's own means: the mouse, the keyboard alone, and a
+screen reader's actions, on the real window of a fresh start with an empty profile.
+
+usage: gestures.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] CASE"""
+
+import argparse
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import Desktop, check  # noqa: E402
+
+RENDERERS = ["EVR", "VMR-9", "VMR-7"]
+
+
+def renderer_type(profile):
+    return profile.get("CameraView", "RendererType", fallback=None)
+
+
+def pane(d):
+    panes = d.find("Panes")
+    check(panes is not None, "the window shows its panes")
+    views = [panes.getChildAtIndex(i) for i in range(panes.childCount)]
+    camera = [view for view in views if view.getRoleName() == "filler"]
+    check(len(camera) == 1, "the camera pane beside the tree: %s" % [v.getRoleName() for v in views])
+    return d.extents(camera[0])
+
+
+def open_pane_menu_by_mouse(d):
+    """A right click in the middle of the pane; the first item gets the mouse so that it is heard."""
+    x, y, w, h = pane(d)
+    d.forget()
+    d.click(x + w // 2, y + h // 2, button=3)
+    d.mouse_move(x + w // 2 + 30, y + h // 2 + 10)
+    return d.wait_focus(role="menu item")
+
+
+def case_pane_menu_mouse(d, lang):
+    d.start()
+    first = open_pane_menu_by_mouse(d)
+    shown = d.items(first)
+    d.shot("pane-menu-mouse-" + lang)
+    check([name for name, _, _ in shown] == RENDERERS, "the pane's menu holds the renderers: %s" % shown)
+    check(all(enabled for _, enabled, _ in shown), "all three renderers are enabled: %s" % shown)
+    check([checked for _, _, checked in shown] == [True, False, False], "EVR alone is checked: %s" % shown)
+    check(d.status_text() == "Use enhanced video renderer", "the prompt of the item under the mouse shows: %r"
+          % d.status_text())
+    x, y, w, h = d.extents(d.sibling(first, "VMR-9"))
+    d.click(x + w // 2, y + h // 2)
+    d.pump(0.5)
+    check(d.status_text() in ("Ready", "就绪"), "the bar says Ready once the menu closed: %r" % d.status_text())
+    # The pane is the active view now; the tree's menu still shows the entry's own states.
+    entry = d.find("Camera Simulator")
+    x, y, w, h = d.extents(entry)
+    d.forget()
+    d.click(x + 20, y + h // 2, button=3)
+    d.mouse_move(x + 50, y + h // 2 + 12)
+    item = d.wait_focus(role="menu item")
+    d.shot("tree-menu-mouse-" + lang)
+    shown = d.items(item)
+    check(shown == [("View Camera", True, False), ("Property ...", True, False)],
+          "the simulator's menu offers both commands: %s" % shown)
+    d.keys("Escape")
+    check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen with the mouse is stored")
+
+
+def case_pane_menu_mnemonic(d, lang):
+    d.start()
+    open_pane_menu_by_mouse(d)
+    d.keys("9")
+    check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen by its mnemonic is stored")
+
+
+def case_pane_menu_screen_reader(d, lang):
+    d.start()
+    # F6 to the pane, the Menu key, Down: the screen reader hears the first item.
+    d.keys("F6")
+    d.wait_focus(role="filler")
+    d.keys("Menu")
+    d.keys("Down")
+    first = d.wait_focus("EVR", "menu item")
+    d.shot("pane-menu-keyboard-" + lang)
+    check(d.items(first) == [("EVR", True, True), ("VMR-9", True, False), ("VMR-7", True, False)],
+          "the pane's menu from the keyboard: %s" % d.items(first))
+    d.press(d.sibling(first, "VMR-9"))
+    # The menu closes and the pane has the keyboard again.
+    d.wait_focus(role="filler")
+    check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen through its Press action is stored")
+
+
+def arrow_to(d, entry):
+    """Down through the tree until the screen reader announces entry."""
+    for _ in range(8):
+        d.keys("Down")
+        if d.focus and d.focus[-1][0] == entry:
+            d.forget()
+            return
+    raise AssertionError("Down never reached %r: %s" % (entry, [f[:2] for f in d.focus[-8:]]))
+
+
+def moving(d, box, frames=4):
+    """Whether the pane's picture changes between a few looks at it."""
+    x, y, w, h = box
+    looks = []
+    for _ in range(frames):
+        looks.append(d.pixels(x + 4, y + h // 2, w - 8, 2))
+        d.pump(0.3)
+    return len(set(looks)) > 1 and any(look.strip(b"\x00") for look in looks)
+
+
+def case_keyboard_only(d, lang, rawgen):
+    video = os.path.join(d.home, "bars.yv12")
+    import subprocess
+    subprocess.run([rawgen, "--fourcc", "YV12", "--size", "320x240", "--frames", "60", video], check=True,
+                   stdout=subprocess.DEVNULL)
+    d.start()
+    # The tree has the keyboard: down to the simulator and its menu.
+    arrow_to(d, "Camera Simulator")
+    d.keys("shift+F10")
+    d.keys("Down")
+    view = d.wait_focus("View Camera", "menu item")
+    d.shot("tree-menu-keyboard-" + lang)
+    check(d.status_text() == "View current selected camera", "the highlighted item's prompt: %r" % d.status_text())
+    d.keys("Return")
+    # The Raw Video File dialog: Tab to the file name, type it, and OK with Return.
+    d.wait_focus()
+    for _ in range(12):
+        if d.focus and d.focus[-1][0] == "File Name":
+            break
+        d.keys("Tab")
+    check(d.focus[-1][0] == "File Name", "Tab reaches the file name (focus: %s)" % [f[:2] for f in d.focus[-4:]])
+    d.keys("ctrl+a")
+    d.type(video)
+    d.keys("Return")
+    d.pump(1.0)
+    box = pane(d)
+    d._wait(lambda: moving(d, box), "moving video in the pane", timeout=10)
+    d.shot("keyboard-video-" + lang)
+    # Stop it the same way.
+    d.forget()
+    d.keys("Menu")
+    d.keys("Down")
+    d.wait_focus("View Camera", "menu item")
+    d.keys("Return")
+    d.pump(1.0)
+    check(not moving(d, box), "the video stopped")
+    # F6 to the pane and another renderer, all from the keyboard.
+    d.give_focus_back()
+    d.forget()
+    d.keys("F6")
+    d.wait_focus(role="filler")
+    d.keys("shift+F10")
+    d.keys("Down")
+    d.wait_focus("EVR", "menu item")
+    d.keys("9")
+    check(renderer_type(d.exit_by_keys()) == "1", "VMR-9 chosen from the keyboard is stored")
+
+
+def case_about_icon(d, lang):
+    d.start()
+    d.keys("alt+h")
+    d.keys("a")
+    title = "About Vidmo" if lang.startswith("en") else "关于Vidmo"
+    dialog = d._wait(lambda: d.find(title, "dialog"), "the About box")
+    d.pump(0.5)
+    x, y, w, h = d.extents(dialog)
+    d.shot("about-" + lang)
+    # The icon sits at the top left; its lens is a clear blue the dialog shows nowhere else.
+    corner = d.pixels(x, y, min(w, 80), min(h, 80))
+    blue = sum(1 for i in range(0, len(corner) - 2, 3)
+               if corner[i] < 80 and 60 < corner[i + 1] < 130 and corner[i + 2] > 160)
+    check(blue >= 20, "the About box shows the application's icon (%d blue pixels)" % blue)
+    d.press(d.find("OK" if lang.startswith("en") else "确定", "push button", dialog))
+    d._wait(lambda: d.find(title, "dialog") is None, "the About box to close")
+    d.give_focus_back()
+    d.exit_by_keys()
+
+
+def case_chinese_toolkit_texts(d, lang):
+    d.start()
+    arrow_to(d, "Camera Simulator")
+    d.keys("Menu", "Down")
+    item = d.wait_focus("View Camera", "menu item")
+    check([name for name, _, _ in d.items(item)] == ["View Camera", "Property ..."],
+          "the tree's menu reads the same in both languages")
+    d.keys("Return")
+    d.wait_focus()
+    browse = d.find("Browse ...", "push button")
+    check(browse is not None, "the Raw Video File dialog offers Browse ...")
+    d.press(browse)
+    d.wait_focus(timeout=10)
+    d.pump(0.5)
+    d.shot("file-dialog-" + lang)
+    # The Raw Video File dialog keeps its own English buttons; the file dialog's are the toolkit's.
+    cancel = d.find("取消", "push button")
+    check(cancel is not None, "the file dialog's Cancel button speaks Chinese")
+    d.keys("Escape")
+    d._wait(lambda: d.find("取消", "push button") is None, "the file dialog to close")
+    d.give_focus_back()
+    d.press(d.find("Cancel", "push button"))
+    d._wait(lambda: d.find("Cancel", "push button") is None, "the Raw Video File dialog to close")
+    d.give_focus_back()
+    d.exit_by_keys()
+
+
+CASES = {
+    "pane_menu_mouse": case_pane_menu_mouse,
+    "pane_menu_mnemonic": case_pane_menu_mnemonic,
+    "pane_menu_screen_reader": case_pane_menu_screen_reader,
+    "keyboard_only": case_keyboard_only,
+    "about_icon": case_about_icon,
+    "chinese_toolkit_texts": case_chinese_toolkit_texts,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--rawgen")
+    parser.add_argument("--lang", default="en_US.UTF-8")
+    parser.add_argument("--shots")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    lang = args.lang.split(".")[0]
+    with Desktop(args.app, args.lang, args.shots) as d:
+        try:
+            if args.case == "keyboard_only":
+                CASES[args.case](d, lang, args.rawgen)
+            else:
+                CASES[args.case](d, lang)
+        except AssertionError as failure:
+            d.shot("failed-" + args.case + "-" + lang)
+            if os.environ.get("VIDMO_DESKTOP_DUMP"):
+                d.dump()
+            print("FAILED: %s" % failure)
+            with open(d.log, errors="replace") as log:
+                sys.stderr.write(log.read()[-2000:])
+            return 1
+    print("passed: " + args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
