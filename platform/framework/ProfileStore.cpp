@@ -50,12 +50,14 @@ QString WriteFailureReason(const QString& path, QSettings::Status status)
                                             : QStringLiteral("it could not be written");
 }
 
-// Stores value at key and syncs; on failure tells the user, once for this profile. The box
-// waits for the event loop: a failing write may come from a dialog closing or a window going.
-bool Store(const QString& key, const QVariant& value)
+// Stores each value at its key and syncs once; on failure tells the user, once for this profile.
+// The box waits for the event loop: a failing write may come from a dialog closing or a window
+// going.
+bool Store(const std::vector<std::pair<QString, QVariant>>& values)
 {
     QSettings settings = Open();
-    settings.setValue(key, value);
+    for (const auto& [key, value] : values)
+        settings.setValue(key, value);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
@@ -94,11 +96,20 @@ QString GetString(const QString& section, const QString& key, const QString& def
     return value.isValid() ? value.toString() : defaultValue;
 }
 
-bool WriteInt(const QString& section, const QString& key, int value) { return Store(KeyPath(section, key), value); }
+bool WriteInt(const QString& section, const QString& key, int value) { return Store({{KeyPath(section, key), value}}); }
 
 bool WriteString(const QString& section, const QString& key, const QString& value)
 {
-    return Store(KeyPath(section, key), value);
+    return Store({{KeyPath(section, key), value}});
+}
+
+bool WriteStrings(const QString& section, const std::vector<std::pair<QString, QString>>& values)
+{
+    std::vector<std::pair<QString, QVariant>> keyed;
+    keyed.reserve(values.size());
+    for (const auto& [key, value] : values)
+        keyed.emplace_back(KeyPath(section, key), value);
+    return Store(keyed);
 }
 
 void ShowPendingReport()

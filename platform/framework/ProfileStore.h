@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace profile_store {
 // Where the profile lives: organisation (the registry key) and application name. A new
 // location may tell its own write failure again.
@@ -15,6 +18,8 @@ int GetInt(const QString& section, const QString& key, int defaultValue);
 QString GetString(const QString& section, const QString& key, const QString& defaultValue);
 bool WriteInt(const QString& section, const QString& key, int value);
 bool WriteString(const QString& section, const QString& key, const QString& value);
+// Several keys of one section in one write of the file.
+bool WriteStrings(const QString& section, const std::vector<std::pair<QString, QString>>& values);
 // Shows the write failure not yet shown, if any. It shows from the event loop by itself; the
 // application calls this once its loop has ended, for failures met while its windows closed.
 void ShowPendingReport();

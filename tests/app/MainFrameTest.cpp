@@ -300,6 +300,7 @@ TEST_F(MainFrameTest, TheFileMenuOpensAtOnceOverRecentEntriesThatNameNoFile)
     EXPECT_LT(longestStall, 200) << "the window stopped answering while the File menu opened";
     EXPECT_TRUE(shown.contains("&1 /tmp/kept.cam")) << shown.join('|').toStdString();
     EXPECT_EQ(m_app->GetRecentFileList()->GetCount(), 1);
+    EXPECT_LT(QFileInfo(profile_store::FilePath()).size(), 4096) << "the profile still holds the damaged entries";
     QFile::remove(profile_store::FilePath());
 }
 
