@@ -45,7 +45,7 @@ QString CRecentFileList::GetDisplayName(int nIndex) const
 }
 
 namespace {
-// An entry that cannot be a file's path: empty, holding a NUL, or longer than the system takes a
+// Whether an entry can be a file's path: not empty, no NUL, and shorter than the system takes a
 // path to be. A damaged profile can hold megabytes in one entry, which the File menu would lay out.
 bool NamesAFile(const QString& entry)
 {
