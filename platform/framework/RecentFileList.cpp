@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 CRecentFileList::CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize)
     : m_nStart(nStart), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(nSize)
@@ -43,7 +45,7 @@ QString CRecentFileList::GetDisplayName(int nIndex) const
 }
 
 namespace {
-// An entry that cannot be a file's path: empty, holding a NUL, or longer than the system takes a
+// Whether an entry can be a file's path: not empty, no NUL, and shorter than the system takes a
 // path to be. A damaged profile can hold megabytes in one entry, which the File menu would lay out.
 bool NamesAFile(const QString& entry)
 {
@@ -54,15 +56,24 @@ bool NamesAFile(const QString& entry)
 void CRecentFileList::ReadList()
 {
     m_files.clear();
+    bool damaged = false;
     for (int i = 0; i < m_nSize; ++i) {
         const QString entry = profile_store::GetString(m_strSection, m_strEntryFormat.arg(i + 1), QString());
         if (NamesAFile(entry) && !m_files.contains(entry))
             m_files << entry;
+        else
+            damaged = damaged || !entry.isEmpty();
     }
+    // Written back at once, as it would be at the end, so that the profile lets go of what the
+    // skipped entries held.
+    if (damaged)
+        WriteList();
 }
 
 void CRecentFileList::WriteList() const
 {
+    std::vector<std::pair<QString, QString>> entries;
     for (int i = 0; i < m_nSize; ++i)
-        profile_store::WriteString(m_strSection, m_strEntryFormat.arg(i + 1), i < m_files.size() ? m_files.at(i) : QString());
+        entries.emplace_back(m_strEntryFormat.arg(i + 1), i < m_files.size() ? m_files.at(i) : QString());
+    profile_store::WriteStrings(m_strSection, entries);
 }

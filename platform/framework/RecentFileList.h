@@ -22,7 +22,7 @@ public:
     UINT GetStartID() const { return m_nStart; }
 
     // Takes the entries from the profile, skipping those that name no file (empty, holding a
-    // NUL, or of PATH_MAX bytes or more) and repeats.
+    // NUL, or of PATH_MAX bytes or more) and repeats; when it skipped any, writes the list back.
     void ReadList();
     void WriteList() const;
 

@@ -66,7 +66,10 @@ int CWinApp::Run()
     if (m_pMainWnd)
         QApplication::exec();
     CloseAllDocuments();
-    return ExitInstance();
+    const int code = ExitInstance();
+    // The views store their settings as they close, after the event loop has ended.
+    profile_store::ShowPendingReport();
+    return code;
 }
 
 void CWinApp::SetRegistryKey(const QString& key)

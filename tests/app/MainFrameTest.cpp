@@ -6,6 +6,7 @@
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
+#include "simulator/RawVideoDlgTemplate.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/FileDialog.h"
@@ -27,6 +28,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -305,8 +309,94 @@ TEST_F(MainFrameTest, TheFileMenuOpensAtOnceOverRecentEntriesThatNameNoFile)
     EXPECT_LT(longestStall, 200) << "the window stopped answering while the File menu opened";
     EXPECT_TRUE(shown.contains("&1 /tmp/kept.cam")) << shown.join('|').toStdString();
     EXPECT_EQ(m_app->GetRecentFileList()->GetCount(), 1);
+    EXPECT_LT(QFileInfo(profile_store::FilePath()).size(), 4096) << "the profile still holds the damaged entries";
     QFile::remove(profile_store::FilePath());
 }
+
+struct UnwritableProfile {
+    const char* label;
+    bool folderIsAFile; // else the profile file itself is a folder
+    const char* reason;
+    bool dialogFirst;   // the dialog's OK meets the failure first, else the window's closing
+};
+
+std::ostream& operator<<(std::ostream& os, const UnwritableProfile& c) { return os << c.label; }
+
+class ProfileNotWritten : public MainFrameTest, public testing::WithParamInterface<UnwritableProfile> {
+protected:
+    void TearDown() override
+    {
+        MainFrameTest::TearDown();
+        QDir(m_folder).removeRecursively();
+        QFile::remove(m_folder);
+    }
+    QString m_folder;
+};
+
+// The profile cannot be stored: the user is told once, naming the file and why, and the program
+// goes on with the settings it was given.
+TEST_P(ProfileNotWritten, IsToldOnceNamingTheFileAndTheReasonAndTheProgramGoesOn)
+{
+    profile_store::SetLocation(QStringLiteral("Quarnel"), m_app->m_pszAppName);
+    const QString path = profile_store::FilePath();
+    m_folder = QFileInfo(path).absolutePath();
+    QFile::remove(path);
+    if (GetParam().folderIsAFile) {
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        ASSERT_TRUE(QFile(m_folder).open(QIODevice::WriteOnly));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(path));
+    }
+    ASSERT_TRUE(Start());
+    QStringList captions, told;
+    message_box::ScopedHandler boxes([&](const QString& caption, const QString& text, unsigned) {
+        captions << caption;
+        told << text;
+        return IDOK;
+    });
+
+    if (GetParam().dialogFirst) {
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("clip.raw");
+        ASSERT_TRUE(QFile(clip).open(QIODevice::WriteOnly));
+        HTREEITEM simulator = Tree().GetChildItem(Tree().GetRootItem());
+        while (simulator && Tree().GetItemText(simulator) != "Camera Simulator")
+            simulator = Tree().GetNextSiblingItem(simulator);
+        ASSERT_NE(simulator, nullptr);
+        Tree().SelectItem(simulator);
+        {
+            dialog_driver::ScopedDriver driver([&](CDialog& dialog) {
+                qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_FILENAME))->setText(clip);
+                qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->click();
+            });
+            ASSERT_TRUE(Frame()->ExecuteCommand(ID_PROPERTY));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(told.size(), 1) << "the seven stored keys of the dialog are one failure to tell";
+        const auto* record = reinterpret_cast<const CameraItem*>(Tree().GetItemData(simulator));
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->filter) << "the accepted settings were not used";
+    }
+
+    // The renderer choice is stored as the window closes: told then unless it was already.
+    auto* camera = dynamic_cast<CCameraView*>(Frame()->GetSplitterWnd().GetPane(0, 1));
+    ASSERT_NE(camera, nullptr);
+    camera->OnCmdMsg(ID_VIEW_VMR9, CN_COMMAND, nullptr, nullptr);
+    m_app->OnAppExit();
+    ASSERT_TRUE(PumpEventsUntil([this] { return m_app->m_pMainWnd == nullptr; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(captions.front(), "Vidmo");
+    EXPECT_TRUE(told.front().contains('"' + path + '"')) << told.front().toStdString();
+    EXPECT_TRUE(told.front().contains(GetParam().reason)) << told.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProfileNotWritten,
+                         testing::Values(UnwritableProfile{"FileIsAFolderMetByTheDialog", false, "directory", true},
+                                         UnwritableProfile{"FolderIsAFileMetByTheDialog", true, "Not a directory", true},
+                                         UnwritableProfile{"FolderIsAFileMetByClosing", true, "Not a directory", false}),
+                         [](const testing::TestParamInfo<UnwritableProfile>& info) { return info.param.label; });
 
 TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)
 {

@@ -83,6 +83,11 @@ TEST(WinAppProfileTest, RecentEntriesThatCannotNameAFileAreIgnoredWhenRead)
     for (int i = 0; i < list.GetCount(); ++i)
         read << list[i];
     EXPECT_TRUE(read == expected) << read.join('|').left(400).toStdString();
+    // The profile holds the list as read, and the skipped entries no longer.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(profile_store::GetString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1), "-"),
+                  i < expected.size() ? expected[i] : QString())
+            << "File" << i + 1;
     QFile::remove(profile_store::FilePath());
 }
 } // namespace
