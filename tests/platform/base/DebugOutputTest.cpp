@@ -151,9 +151,15 @@ TEST(DebugLineWriter, FlushAndEndGiveUpOnAPipeThatIsFullOrHasNoReader)
     for (const bool readerGone : {false, true}) {
         SCOPED_TRACE(readerGone ? "reader gone" : "reader not reading");
         int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        if (readerGone)
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+        if (readerGone) {
             ::close(fds[0]);
+        } else {
+            // Full before the writer starts, so nothing it queues can go out.
+            const std::string filler(4096, 'x');
+            while (::write(fds[1], filler.data(), filler.size()) > 0) {
+            }
+        }
         QElapsedTimer timer;
         timer.start();
         {
