@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -28,12 +27,17 @@ struct Tally {
     bool inOrder = true;    // each flood line after the one before
 };
 
+std::string FloodLine(int i)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "flood line %05d of the test\n", i);
+    return line;
+}
+
 // Reads the pipe until every flood line is accounted for (came through or told as dropped),
 // or nothing came for two seconds.
 Tally ReadUntilAccounted(int fd)
 {
-    static const std::regex flood("flood line ([0-9]{5}) of the test\n");
-    static const std::regex notice("([0-9]+) debug lines dropped\n");
     Tally tally;
     std::string pending;
     int last = -1;
@@ -50,26 +54,20 @@ Tally ReadUntilAccounted(int fd)
         while ((end = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, end + 1);
             pending.erase(0, end + 1);
-            std::smatch match;
-            if (std::regex_match(line, match, flood)) {
-                const int index = std::stoi(match[1]);
+            int index = 0;
+            long long dropped = 0;
+            if (std::sscanf(line.c_str(), "flood line %d", &index) == 1 && line == FloodLine(index)) {
                 tally.inOrder = tally.inOrder && index > last;
                 last = index;
                 ++tally.lines;
-            } else if (std::regex_match(line, match, notice)) {
-                tally.dropped += std::stoll(match[1]);
+            } else if (std::sscanf(line.c_str(), "%lld", &dropped) == 1 &&
+                       line == std::to_string(dropped) + " debug lines dropped\n") {
+                tally.dropped += dropped;
                 ++tally.notices;
             }
         }
     }
     return tally;
-}
-
-std::string FloodLine(int i)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "flood line %05d of the test\n", i);
-    return line;
 }
 
 // Standard error on a pipe while the object lives.
