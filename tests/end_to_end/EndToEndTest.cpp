@@ -11,17 +11,25 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <ostream>
 #include <string>
 
@@ -398,6 +406,75 @@ TEST_F(EndToEnd, SwitchesBetweenADeviceAndTheSimulatorShowsPagesAndSurvivesNewAn
     EXPECT_EQ(profile_store::GetInt(QStringLiteral("CameraView"), QStringLiteral("RendererType"), -1), 2);
     EXPECT_EQ(m_camera->OpenHandles(), 0);
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+// Notes the longest the UI thread took to answer a 10 ms timer while the object lived.
+class UiProbe {
+public:
+    UiProbe()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_since.start();
+        m_timer.start(10);
+    }
+    qint64 LongestGap() { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+TEST_F(EndToEnd, ANamedPipeSourceStopsAndClosesAtOnceWhileItsWriterIsIdle)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("live.raw");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    DialogInput input;
+    input.name = fifo;
+    input.fourCCIndex = kYuy2;
+    ViewSimulator(input);
+    CameraItem& simulator = m_app->Record(Simulator());
+    ASSERT_EQ(simulator.active, 1) << m_app->Messages().join('\n').toStdString();
+    // One frame of bars through the pipe, then the writer holds it open and says nothing more.
+    std::atomic<int> writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer.load(), 0);
+    QFile bars(RawFile("YUY2"));
+    ASSERT_TRUE(bars.open(QIODevice::ReadOnly));
+    const QByteArray frame = bars.read(176 * 144 * 2);
+    ASSERT_EQ(::write(writer, frame.data(), frame.size()), frame.size());
+    QImage shot;
+    EXPECT_TRUE(m_app->WaitForBars("pipe", &shot));
+
+    // Should the UI thread wait on the pipe, the writer lets go after three seconds.
+    std::atomic<bool> over{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !over; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (const int fd = writer.exchange(-1); fd >= 0)
+            ::close(fd);
+    });
+    qint64 stopGap = 0;
+    {
+        UiProbe probe;
+        m_app->RightClickAndChoose(Simulator(), ID_VIEW_CAMERA);
+        stopGap = probe.LongestGap();
+    }
+    EXPECT_EQ(simulator.active, 0);
+    ViewSimulator(); // plays again from the idle pipe
+    EXPECT_EQ(simulator.active, 1);
+    qint64 closeGap = 0;
+    {
+        UiProbe probe;
+        EXPECT_TRUE(m_app->Close());
+        closeGap = probe.LongestGap();
+    }
+    over = true;
+    watchdog.join();
+    EXPECT_LT(stopGap, 200) << "View Camera held the UI thread for " << stopGap << " ms";
+    // Tearing the window down draws nothing for up to a few hundred milliseconds under software
+    // OpenGL, pipe or no pipe; a close that waited on the writer would take its three seconds.
+    EXPECT_LT(closeGap, 1000) << "closing held the UI thread for " << closeGap << " ms";
 }
 
 TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)

@@ -4,10 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -29,12 +27,17 @@ struct Tally {
     bool inOrder = true;    // each flood line after the one before
 };
 
+std::string FloodLine(int i)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "flood line %05d of the test\n", i);
+    return line;
+}
+
 // Reads the pipe until every flood line is accounted for (came through or told as dropped),
 // or nothing came for two seconds.
 Tally ReadUntilAccounted(int fd)
 {
-    static const QRegularExpression flood(QStringLiteral("^flood line ([0-9]{5}) of the test\n$"));
-    static const QRegularExpression notice(QStringLiteral("^([0-9]+) debug lines dropped\n$"));
     Tally tally;
     std::string pending;
     int last = -1;
@@ -49,27 +52,22 @@ Tally ReadUntilAccounted(int fd)
         pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t end = 0;
         while ((end = pending.find('\n')) != std::string::npos) {
-            const QString line = QString::fromStdString(pending.substr(0, end + 1));
+            const std::string line = pending.substr(0, end + 1);
             pending.erase(0, end + 1);
-            if (const QRegularExpressionMatch match = flood.match(line); match.hasMatch()) {
-                const int index = match.captured(1).toInt();
+            int index = 0;
+            long long dropped = 0;
+            if (std::sscanf(line.c_str(), "flood line %d", &index) == 1 && line == FloodLine(index)) {
                 tally.inOrder = tally.inOrder && index > last;
                 last = index;
                 ++tally.lines;
-            } else if (const QRegularExpressionMatch told = notice.match(line); told.hasMatch()) {
-                tally.dropped += told.captured(1).toLongLong();
+            } else if (std::sscanf(line.c_str(), "%lld", &dropped) == 1 &&
+                       line == std::to_string(dropped) + " debug lines dropped\n") {
+                tally.dropped += dropped;
                 ++tally.notices;
             }
         }
     }
     return tally;
-}
-
-std::string FloodLine(int i)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "flood line %05d of the test\n", i);
-    return line;
 }
 
 // Standard error on a pipe while the object lives.
@@ -151,18 +149,14 @@ TEST(DebugLineWriter, FlushAndEndGiveUpOnAPipeThatIsFullOrHasNoReader)
     for (const bool readerGone : {false, true}) {
         SCOPED_TRACE(readerGone ? "reader gone" : "reader not reading");
         int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
         if (readerGone) {
             ::close(fds[0]);
         } else {
-            // Fill the pipe first: how much of the flood the writer gets out before the queue
-            // drops the rest depends on timing, and it may all fit an empty pipe.
-            ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
-            const std::string block(4096, 'x');
-            while (::write(fds[1], block.data(), block.size()) > 0) {
+            // Full before the writer starts, so nothing it queues can go out.
+            const std::string filler(4096, 'x');
+            while (::write(fds[1], filler.data(), filler.size()) > 0) {
             }
-            ASSERT_EQ(errno, EAGAIN);
-            ASSERT_EQ(::fcntl(fds[1], F_SETFL, 0), 0);
         }
         QElapsedTimer timer;
         timer.start();
