@@ -19,7 +19,7 @@ run() {
 # exit, so its leaks can be neither named nor suppressed: those run without the leak check (every
 # memory error still stops them); all other tests run with it.
 # The end-to-end tests are among them: the window's default renderer draws through OpenGL.
-gl='^(All/RendererPixels|RendererControls|RendererInGraph|Renderers/LiveViewDisplayTest|EndToEnd|RenderersAndSources/Plays)\.'
+gl='^(All/RendererPixels|RendererControls|RendererInGraph|Renderers/LiveViewDisplayTest|EndToEnd|RenderersAndSources/Plays|Renderers/MjpegCamera)\.'
 status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 run -E "$gl" || status=1
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 run -R "$gl" || status=1
