@@ -18,7 +18,9 @@ cmake --build "$build" --target test_devices test_real_device_app --parallel "${
 
 # In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.
 # The application uses the raster renderer there (its own choice in the test), as OpenGL would be
-# software-emulated. The unplug test goes last, on its own: the device is gone after it.
+# software-emulated. The unplug test goes after them, on its own: the device is gone after it.
+# Last, with the driver unloaded, the application runs while the driver is loaded with two
+# devices and the one it views is disconnected (the test loads it from the guest's modules).
 run="QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest_color=no"
 app="QT_QPA_PLATFORM=xcb VIDMO_REQUIRE_DEVICE=1 xvfb-run -a -s '-screen 0 1280x1024x24' tests/test_real_device_app --gtest_color=no"
 # One step of the guest's script: runs command, prints its status and time, stops at a failure.
@@ -27,6 +29,7 @@ start=$SECONDS
 rc=0
 "$vm" -C "$build" "$(step "capture filter" "$run --gtest_filter='RealDevice*:-RealDeviceSession.Unplugged*'")
 $(step "application" "$app")
-$(step "unplug" "$run --gtest_filter='RealDeviceSession.Unplugged*'")" || rc=$?
+$(step "unplug" "$run --gtest_filter='RealDeviceSession.Unplugged*'")
+$(step "hotplug" "rmmod vivid && VIDMO_VIVID_MODULES=\$VIVID_MODULES $app --gtest_filter='RealDeviceHotplug.*'")" || rc=$?
 echo "vivid lane: $([ $rc = 0 ] && echo passed || echo "failed ($rc)") in $((SECONDS - start)) s"
 exit $rc

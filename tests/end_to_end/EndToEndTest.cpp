@@ -483,19 +483,20 @@ TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
     CameraItem& device = m_app->Record(Device());
     ASSERT_EQ(device.active, 1);
     ASSERT_TRUE(PumpUntil([&] { return m_camera->Streaming(); }));
+    // The device goes while its node stays, as a driver may unhook it: the stream finds it gone,
+    // the tree drops its entry and the session ends with it.
     m_camera->Unplug();
-    // The user stops it, then plays the simulator: neither freezes.
-    m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA);
-    EXPECT_EQ(device.active, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Device() == nullptr; })) << "the unplugged device is still listed";
+    EXPECT_EQ(m_app->Pane().CurrentItem(), nullptr);
+    EXPECT_FALSE(m_app->Pane().HasGraph());
     DialogInput input;
     input.name = RawFile("YV12");
     input.fourCCIndex = kYv12;
     ViewSimulator(input);
     QImage shot;
     EXPECT_TRUE(m_app->WaitForBars("after-unplug", &shot));
-    // The device is gone: viewing it again fails without a crash and leaves it inactive.
-    m_app->RightClickAndChoose(Device(), ID_VIEW_CAMERA);
-    EXPECT_EQ(m_app->Record(Simulator()).active, 0);
+    EXPECT_EQ(m_app->Record(Simulator()).active, 1);
+    EXPECT_EQ(m_camera->OpenHandles(), 0) << "the device that went is still held open";
     QCoreApplication::processEvents();
 }
 } // namespace

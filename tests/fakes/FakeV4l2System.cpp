@@ -21,17 +21,18 @@ bool NodeBefore(const std::string& a, const std::string& b)
 }
 } // namespace
 
-// A watch hears of nodes added and removed, on the thread that adds or removes them.
+// A watch hears of nodes added and removed, on the thread that adds or removes them, and of
+// devices found gone, on the thread that found it.
 class FakeV4l2System::Watch final : public NodeWatch {
 public:
     Watch(FakeV4l2System& system, std::function<void()> changed) : m_system(system), m_changed(std::move(changed))
     {
-        std::lock_guard guard(m_system.m_lock);
+        std::lock_guard guard(m_system.m_watchLock);
         m_system.m_watches.push_back(this);
     }
     ~Watch() override
     {
-        std::lock_guard guard(m_system.m_lock);
+        std::lock_guard guard(m_system.m_watchLock);
         std::erase(m_system.m_watches, this);
     }
     void Changed() { m_changed(); }
@@ -75,21 +76,19 @@ void FakeV4l2System::Remove(const std::string& path)
 
 int FakeV4l2System::Watches() const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_watchLock);
     return static_cast<int>(m_watches.size());
 }
 
 void FakeV4l2System::NotifyWatches()
 {
-    // Watches end only on the thread that notifies, so the list can be walked unlocked.
-    std::vector<Watch*> watches;
-    {
-        std::lock_guard guard(m_lock);
-        watches = m_watches;
-    }
-    for (Watch* watch : watches)
+    // Held while calling: a watch ending meanwhile waits, and a watch's call only posts.
+    std::lock_guard guard(m_watchLock);
+    for (Watch* watch : m_watches)
         watch->Changed();
 }
+
+void FakeV4l2System::DeviceLost() { NotifyWatches(); }
 
 std::unique_ptr<NodeWatch> FakeV4l2System::WatchNodes(std::function<void()> changed)
 {

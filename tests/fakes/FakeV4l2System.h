@@ -33,6 +33,8 @@ public:
     std::vector<std::string> ListNodes() override;
     std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override;
     std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) override;
+    // Watches hear of it, on the calling thread.
+    void DeviceLost() override;
 
     // A small YUYV camera with the usual sizes and a few controls of each kind.
     static std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card);
@@ -43,6 +45,7 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<std::pair<std::string, std::shared_ptr<FakeV4l2Device>>> m_nodes;
+    mutable std::mutex m_watchLock;
     std::vector<Watch*> m_watches;
     v4l2_system::ScopedOverride m_override;
 };

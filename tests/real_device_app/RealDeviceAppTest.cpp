@@ -2,6 +2,7 @@
 // in a virtual machine whose kernel has a virtual capture driver); skipped where there is none.
 #include <QComboBox>
 #include <QDialog>
+#include <QProcess>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -217,6 +218,132 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(stopped = m_app->Shot("vivid-stopped")) < 0; },
                           kSlowTimeout))
         << "the pane still shows the video after the stop";
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+
+// Plugging in and out while the application runs: the lane unloads the driver first and names
+// the folder of the guest kernel's modules, so the test can load it with two devices and then
+// disconnect the one being viewed through the driver's own control.
+class RealDeviceHotplug : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* modules = std::getenv("VIDMO_VIVID_MODULES");
+        if (!modules)
+            GTEST_SKIP() << "loads and unloads the virtual driver: the real-driver lane runs it (VIDMO_VIVID_MODULES)";
+        m_modules = QString::fromLocal8Bit(modules);
+        ASSERT_TRUE(test_env::HasRealDisplay()) << "needs an X server (QT_QPA_PLATFORM=xcb under Xvfb)";
+        ASSERT_FALSE(std::filesystem::exists("/dev/video0")) << "the driver is still loaded";
+        m_app = std::make_unique<AppDriver>();
+        ASSERT_TRUE(m_app->Start());
+    }
+    void TearDown() override { m_app.reset(); }
+
+    // The device entries under "Local Cameras", each with its node.
+    std::vector<std::pair<HTREEITEM, std::string>> Devices()
+    {
+        std::vector<std::pair<HTREEITEM, std::string>> devices;
+        CTreeCtrl& tree = m_app->Tree();
+        for (HTREEITEM item = tree.GetChildItem(tree.GetRootItem()); item; item = tree.GetNextSiblingItem(item))
+            if (m_app->Record(item).kind == CaptureDevice)
+                devices.emplace_back(item, QString::fromStdWString(m_app->Record(item).devicePath).toStdString());
+        return devices;
+    }
+    // Prints the tree under "Local Cameras" for the lane's log.
+    void LogTree(const char* step)
+    {
+        CTreeCtrl& tree = m_app->Tree();
+        std::string entries;
+        for (HTREEITEM item = tree.GetChildItem(tree.GetRootItem()); item; item = tree.GetNextSiblingItem(item)) {
+            entries += entries.empty() ? "" : ", ";
+            entries += tree.GetItemText(item).toStdString();
+            const std::wstring& path = m_app->Record(item).devicePath;
+            if (!path.empty())
+                entries += " (" + QString::fromStdWString(path).toStdString() + ")";
+        }
+        std::printf("tree %s: %zu devices: %s\n", step, Devices().size(), entries.c_str());
+        std::fflush(stdout);
+    }
+    static int Run(const QString& program, const QStringList& arguments)
+    {
+        std::printf("running: %s %s\n", program.toStdString().c_str(), arguments.join(' ').toStdString().c_str());
+        std::fflush(stdout);
+        return QProcess::execute(program, arguments);
+    }
+
+    QString m_modules;
+    std::unique_ptr<AppDriver> m_app;
+};
+
+TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCleanly)
+{
+    std::mutex linesLock;
+    std::string lines;
+    debug_output::ScopedCapture capture([&](const std::string& text) {
+        const std::lock_guard<std::mutex> hold(linesLock);
+        lines += text;
+    });
+    const auto takeLines = [&] {
+        const std::lock_guard<std::mutex> hold(linesLock);
+        return std::exchange(lines, {});
+    };
+    ASSERT_TRUE(m_app->RightClickPaneAndChoose(ID_VIEW_VMR9).enabled);
+    LogTree("at start");
+    EXPECT_TRUE(Devices().empty());
+
+    ASSERT_EQ(Run("modprobe", {"-d", m_modules, "vivid", "n_devs=2", "node_types=0x1,0x1"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Devices().size() == 2; }, kSlowTimeout));
+    LogTree("after loading two devices");
+    ASSERT_EQ(Devices().size(), 2u);
+    EXPECT_EQ(Devices()[0].second, "/dev/video0");
+    EXPECT_EQ(Devices()[1].second, "/dev/video1");
+    EXPECT_EQ(m_app->Tree().GetNextSiblingItem(Devices()[1].first), m_app->Find(QStringLiteral("Camera Simulator")));
+
+    const HTREEITEM first = Devices()[0].first;
+    ASSERT_TRUE(m_app->RightClickAndChoose(first, ID_VIEW_CAMERA).enabled);
+    ASSERT_EQ(m_app->Record(first).active, 1) << takeLines();
+    QImage shot;
+    ASSERT_TRUE(PumpUntil([&] { return LowestBarRow(shot = m_app->Shot("vivid-hotplug-first")) >= 0; }, kSlowTimeout))
+        << "the first device shows no bars";
+    std::printf("viewing the first device; debug lines:\n%s", takeLines().c_str());
+
+    ASSERT_EQ(Run("v4l2-ctl", {"-d", "/dev/video0", "-c", "disconnect=1"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Devices().size() == 1; }, kSlowTimeout));
+    LogTree("after disconnecting the viewed device");
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].second, "/dev/video1");
+    EXPECT_EQ(m_app->Pane().CurrentItem(), nullptr) << "the session of the device that went is still on";
+    EXPECT_FALSE(m_app->Pane().HasGraph());
+    const std::string stopLines = takeLines();
+    std::printf("debug lines of the stop:\n%s", stopLines.c_str());
+    EXPECT_NE(stopLines.find("Capture device lost\n"), std::string::npos) << "the stream's end was not told";
+    EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(shot = m_app->Shot("vivid-hotplug-stopped")) < 0; }, kSlowTimeout))
+        << "the pane still shows the device that went";
+
+    // The other device, its bars set moving by the driver's own control, plays.
+    ASSERT_EQ(Run("v4l2-ctl", {"-d", "/dev/video1", "-c", "horizontal_movement=6"}), 0);
+    const HTREEITEM second = Devices()[0].first;
+    ASSERT_TRUE(m_app->RightClickAndChoose(second, ID_VIEW_CAMERA).enabled);
+    ASSERT_EQ(m_app->Record(second).active, 1) << takeLines();
+    QImage before;
+    int barRow = -1;
+    ASSERT_TRUE(PumpUntil([&] { return (barRow = LowestBarRow(before = m_app->Shot("vivid-hotplug-second-1"))) >= 0; },
+                          kSlowTimeout))
+        << "the second device shows no bars";
+    barRow = std::max(0, barRow - 4);
+    QImage later;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            later = m_app->Shot("vivid-hotplug-second-2");
+            return later.size() == before.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
+                   AppDriver::RowChange(Row(before, barRow), Row(later, barRow)) > 0.02;
+        },
+        kSlowTimeout))
+        << "the second device's bars do not move";
+    m_app->WindowShot("vivid-hotplug-window");
+    LogTree("while viewing the other device");
+    m_app->RightClickAndChoose(second, ID_VIEW_CAMERA);
+    EXPECT_EQ(m_app->Record(second).active, 0);
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
 }
 } // namespace

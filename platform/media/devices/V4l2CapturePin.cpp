@@ -9,6 +9,7 @@
 
 #include "platform/base/DebugOutput.h"
 #include "platform/media/com/ClassRegistry.h"
+#include "platform/media/devices/V4l2System.h"
 
 namespace {
 constexpr std::uint32_t kDeviceBuffers = 4;
@@ -324,6 +325,7 @@ void V4l2CapturePin::EndWithError(int error)
     if (error == ENODEV) {
         OutputDebugString("Capture device lost\n");
         m_pFilter->NotifyEvent(EC_DEVICE_LOST, 0, 0);
+        v4l2_system::Current().DeviceLost();
     } else {
         OutputDebugString("Capture stream failed\n");
         m_pFilter->NotifyEvent(EC_ERRORABORT, HresultFromErrno(error), 0);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "platform/media/devices/DevNodeWatch.h"
 #include "platform/media/devices/LibV4l2Device.h"
@@ -43,8 +45,43 @@ public:
 
     std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) override
     {
-        return DevNodeWatch::Start("/dev", "video", std::move(changed));
+        return std::make_unique<Watch>(*this, std::move(changed));
     }
+
+    void DeviceLost() override
+    {
+        std::lock_guard guard(m_lock);
+        for (const std::function<void()>* changed : m_lost)
+            (*changed)();
+    }
+
+private:
+    // The folder's watch, and a listener for devices found gone.
+    class Watch final : public NodeWatch {
+    public:
+        Watch(LinuxV4l2System& system, std::function<void()> changed)
+            : m_system(system), m_changed(std::move(changed)), m_nodes(DevNodeWatch::Start("/dev", "video", m_changed))
+        {
+            std::lock_guard guard(m_system.m_lock);
+            m_system.m_lost.push_back(&m_changed);
+        }
+        ~Watch() override
+        {
+            {
+                std::lock_guard guard(m_system.m_lock);
+                std::erase(m_system.m_lost, &m_changed);
+            }
+            m_nodes.reset();
+        }
+
+    private:
+        LinuxV4l2System& m_system;
+        std::function<void()> m_changed;
+        std::unique_ptr<DevNodeWatch> m_nodes;
+    };
+
+    std::mutex m_lock;
+    std::vector<const std::function<void()>*> m_lost;
 };
 
 LinuxV4l2System g_linux;

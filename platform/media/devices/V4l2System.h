@@ -22,8 +22,12 @@ public:
     // Opens a node for reading and writing; null with *error set to the errno on failure.
     virtual std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) = 0;
     // Calls changed, from any thread, whenever a node may have appeared, gone or become
-    // openable; null when the nodes cannot be watched.
+    // openable, or a device was found gone; null when the nodes cannot be watched.
     virtual std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) = 0;
+    // A device in use answered ENODEV. Its node may stay in place (a driver can unhook a device
+    // and keep the node until the last handle closes), so watches hear of it as of a change.
+    // Any thread.
+    virtual void DeviceLost() = 0;
 };
 
 namespace v4l2_system {
