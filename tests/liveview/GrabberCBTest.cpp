@@ -125,7 +125,7 @@ TEST(GrabberCB, Qcif176x144FillsThreePlanesAndHandsTheWholeFrameOn)
     EXPECT_TRUE(destroyed);
 }
 
-// Sizes around the vector kernel's 16-pair step, and odd heights whose last row is luma only.
+// Sizes around the vector kernels' 16- and 32-pair steps, and odd heights whose last row is luma only.
 class GrabberSizes : public testing::TestWithParam<Sizes> {};
 
 TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
@@ -139,8 +139,8 @@ TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GrabberSizes,
-                         testing::Values(Sizes{2, 2}, Sizes{30, 4}, Sizes{32, 2}, Sizes{34, 6}, Sizes{64, 3},
-                                         Sizes{96, 5}, Sizes{720, 576}),
+                         testing::Values(Sizes{2, 2}, Sizes{30, 4}, Sizes{32, 2}, Sizes{34, 6}, Sizes{62, 2},
+                                         Sizes{64, 3}, Sizes{66, 2}, Sizes{96, 5}, Sizes{720, 576}),
                          [](const testing::TestParamInfo<Sizes>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

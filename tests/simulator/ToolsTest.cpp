@@ -85,34 +85,43 @@ TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
 {
     REQUIRE_TOOL(rawgen, "vidmo-rawgen");
     REQUIRE_TOOL(udpsend, "vidmo-udpsend");
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bars.raw");
-    ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", "Y800", "--size", "176x144", "--frames", "4", "--head", "7", path}), 0);
+    // An odd-width YUY2 frame goes in rows of whole pixel pairs: 176 x 2 bytes a row.
+    const struct {
+        const char* fourCC;
+        const char* size;
+        int frameBytes;
+    } cases[] = {{"Y800", "176x144", 25344}, {"YUY2", "175x143", 50336}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bars.raw");
+        ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", c.fourCC, "--size", c.size, "--frames", "4", "--head", "7", path}), 0);
 
-    std::mutex lock;
-    std::vector<std::string> lines;
-    debug_output::ScopedCapture capture([&](const std::string& line) {
+        std::mutex lock;
+        std::vector<std::string> lines;
+        debug_output::ScopedCapture capture([&](const std::string& line) {
+            std::lock_guard guard(lock);
+            lines.push_back(line);
+        });
+        const auto count = [&] {
+            std::lock_guard guard(lock);
+            return lines.size();
+        };
+        CUdpRecvSocket receiver;
+        ASSERT_TRUE(receiver.Init(0, c.frameBytes));
+        QString address;
+        unsigned port = 0;
+        ASSERT_TRUE(receiver.GetSockName(address, port));
+        peer_test::Child sender(udpsend, {"--fourcc", c.fourCC, "--size", c.size, "--head", "7", "--fps", "30", "--port",
+                                          QString::number(port), path});
+        ASSERT_TRUE(sender.Started());
+        peer_test::PumpUntil([&] { return sender.Finished(); }, 20000);
+        peer_test::PumpUntil([&] { return count() >= 4; }, 2000);
+        EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
         std::lock_guard guard(lock);
-        lines.push_back(line);
-    });
-    const auto count = [&] {
-        std::lock_guard guard(lock);
-        return lines.size();
-    };
-    CUdpRecvSocket receiver;
-    ASSERT_TRUE(receiver.Init(0, 25344));
-    QString address;
-    unsigned port = 0;
-    ASSERT_TRUE(receiver.GetSockName(address, port));
-    peer_test::Child sender(udpsend, {"--fourcc", "Y800", "--size", "176x144", "--head", "7", "--fps", "30", "--port",
-                                      QString::number(port), path});
-    ASSERT_TRUE(sender.Started());
-    peer_test::PumpUntil([&] { return sender.Finished(); }, 20000);
-    peer_test::PumpUntil([&] { return count() >= 4; }, 2000);
-    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
-    std::lock_guard guard(lock);
-    ASSERT_FALSE(lines.empty());
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.rfind("25344 bytes data from ", 0), 0u) << line;
+        ASSERT_FALSE(lines.empty()) << c.fourCC;
+        const std::string whole = std::to_string(c.frameBytes) + " bytes data from ";
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind(whole, 0), 0u) << line;
+    }
 }
 } // namespace
