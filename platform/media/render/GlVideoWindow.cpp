@@ -77,7 +77,14 @@ bool GlVideoWindow::Build(Program& built, const char* define)
     program.setUniformValue("u_plane1", 1);
     program.setUniformValue("u_plane2", 2);
     program.setUniformValue("u_yuvToRgb", QMatrix3x3(colour.matrix.data()));
-    program.setUniformValue("u_offset", colour.offset[0], colour.offset[1], colour.offset[2]);
+    float bias[3];
+    for (int row = 0; row < 3; ++row) {
+        bias[row] = 0.0f;
+        for (int column = 0; column < 3; ++column)
+            bias[row] -= colour.matrix[static_cast<std::size_t>(row * 3 + column)] *
+                         colour.offset[static_cast<std::size_t>(column)];
+    }
+    program.setUniformValue("u_bias", bias[0], bias[1], bias[2]);
     built.frameWidth = program.uniformLocation("u_frameWidth");
     program.release();
     return true;
