@@ -177,8 +177,8 @@ void GlVideoWindow::Render()
             Upload(slot->format, slot->bytes.data());
 
         // The picture's rectangle in GL's bottom-up window coordinates.
-        glViewport(static_cast<GLint>(layout.picture.left * ratio),
-                   static_cast<GLint>((windowH - layout.picture.bottom) * ratio),
+        glViewport(static_cast<GLint>((layout.picture.left - m_origin.x()) * ratio),
+                   static_cast<GLint>((windowH - (layout.picture.bottom - m_origin.y())) * ratio),
                    static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
         const float fw = static_cast<float>(slot->format.width);
         const float fh = static_cast<float>(slot->format.height);
