@@ -144,15 +144,21 @@ EOF
   pane_seen=$(/usr/bin/python3 "$here/drive_vidmo.py")
 }
 
-# Resizes the first window of pid once it shows.
-size_window() { # pid width height
+# Resizes the window of pid (or, for a sink that does not name its process, the one titled
+# title) once it shows.
+size_window() { # pid title width height
   local window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true)
+    window=$( (xdotool search --onlyvisible --pid "$1"; xdotool search --onlyvisible --name "$2") 2>/dev/null |
+      head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] && xdotool windowsize "$window" "$2" "$3"
+  if [ -n "$window" ]; then
+    xdotool windowsize "$window" "$3" "$4"
+  else
+    echo "whole_path_bench: no window of $1 to size" >&2
+  fi
 }
 
 start_player() { # name width height file
@@ -186,7 +192,7 @@ start_player() { # name width height file
       # shellcheck disable=SC2086
       taskset -c "$cores" gst-launch-1.0 -q $parse ! glimagesink >/dev/null 2>&1 &
       player=$!
-      size_window "$player" "$pane_w" "$pane_h" ;;
+      size_window "$player" "OpenGL renderer" "$pane_w" "$pane_h" ;;
     *) echo "whole_path_bench: unknown player $name" >&2; exit 2 ;;
   esac
 }
