@@ -6,7 +6,7 @@
 // inverted half makes a torn or half-drawn read fail instead of giving a wrong number.
 //
 // Usage: screen_frame_counter WARMUP SECONDS
-// Waits (up to 20 s) for the barcode to show, waits WARMUP seconds, finds it again, prints
+// Waits (up to 20 s) for a changing barcode to show, waits WARMUP seconds, finds it again, prints
 // "counting", then reads the barcode's row about every 2 ms for SECONDS and prints one line:
 // "frames_shown N seconds S fps F misses M ...".
 #include <xcb/xcb.h>
@@ -105,7 +105,9 @@ struct Placement {
     Span span;
 };
 
-// The middle row of the tallest band of rows that carry a barcode, and its span there.
+// The middle row of the tallest band of rows that carry a barcode, and its span there. A row
+// counts only when its number changed between two looks 300 ms apart: a still picture (a
+// window left on the screen, stripes that happen to decode) is never taken for the video.
 std::optional<Placement> Locate(xcb_connection_t* c, const xcb_screen_t* screen)
 {
     const int width = screen->width_in_pixels;
@@ -114,11 +116,29 @@ std::optional<Placement> Locate(xcb_connection_t* c, const xcb_screen_t* screen)
     if (!image)
         return std::nullopt;
     const std::uint8_t* data = xcb_get_image_data(image.get());
-    int runStart = -1, bestStart = -1, bestLength = 0;
     std::vector<std::optional<Span>> spans(static_cast<std::size_t>(height));
+    std::vector<int> values(static_cast<std::size_t>(height), -1);
+    for (int y = 0; y < height; ++y) {
+        const std::vector<bool> light = Lightness(data + 4 * width * y, width);
+        spans[static_cast<std::size_t>(y)] = Find(light);
+        if (spans[static_cast<std::size_t>(y)])
+            values[static_cast<std::size_t>(y)] = *Decode(light, *spans[static_cast<std::size_t>(y)]);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    image = Grab(c, screen->root, 0, 0, width, height);
+    if (!image)
+        return std::nullopt;
+    data = xcb_get_image_data(image.get());
+    for (int y = 0; y < height; ++y) {
+        std::optional<Span>& span = spans[static_cast<std::size_t>(y)];
+        if (!span)
+            continue;
+        const std::optional<int> later = Decode(Lightness(data + 4 * width * y, width), *span);
+        if (!later || *later == values[static_cast<std::size_t>(y)])
+            span.reset();
+    }
+    int runStart = -1, bestStart = -1, bestLength = 0;
     for (int y = 0; y <= height; ++y) {
-        if (y < height)
-            spans[static_cast<std::size_t>(y)] = Find(Lightness(data + 4 * width * y, width));
         const bool found = y < height && spans[static_cast<std::size_t>(y)];
         if (found && runStart < 0)
             runStart = y;

@@ -10,7 +10,8 @@
 # Usage: bench/whole_path/whole_path_bench.sh [options]
 #   --build DIR      the build folder (default: build)
 #   --sizes LIST     frame sizes, comma-separated (default: 720x1280,1080x1920)
-#   --players LIST   of evr, vmr9, vmr7, ffplay-gl, ffplay-sw, gst-ximage, gst-gl
+#   --players LIST   of evr, vmr9, vmr7, ffplay-gl, ffplay-sw, gst-ximage, gst-gl (and the
+#                    --baseline ones)
 #                    (default: all of them)
 #   --runs N         rounds over every player and size (default: 3)
 #   --seconds S      length of one measurement (default: 20)
@@ -18,6 +19,8 @@
 #   --server-core N  the X server's core; the screen reader takes the one before it
 #   --pane WxH       the picture's area on the screen (default: 1280x720)
 #   --work DIR       where the generated files are kept (default: /tmp/vidmo-whole-path)
+#   --baseline FILE  another vidmo binary (an older build, say), measured in the same rounds
+#                    as the players evr-base, vmr9-base and vmr7-base
 # Needs Xvfb, xdotool, ffmpeg, ffplay, gst-launch-1.0 (with its X and GL sinks), dbus-run-session,
 # at-spi2-core and python3-pyatspi (scripts/setup.sh installs them).
 set -euo pipefail
@@ -35,6 +38,7 @@ cores="$((last - 3)),$((last - 2))"
 server_core=$last
 pane=1280x720
 work=/tmp/vidmo-whole-path
+baseline=""
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -47,6 +51,7 @@ while [ $# -gt 0 ]; do
     --server-core) server_core=$2; shift 2 ;;
     --pane) pane=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
     *) echo "whole_path_bench: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -54,7 +59,8 @@ done
 # The accessibility bus that drives Vidmo's tree needs a session bus of its own.
 if [ -z "${WHOLE_PATH_IN_SESSION:-}" ]; then
   WHOLE_PATH_IN_SESSION=1 exec dbus-run-session -- "$0" --build "$build" --sizes "$sizes" --players "$players" \
-    --runs "$runs" --seconds "$seconds" --cores "$cores" --server-core "$server_core" --pane "$pane" --work "$work"
+    --runs "$runs" --seconds "$seconds" --cores "$cores" --server-core "$server_core" --pane "$pane" --work "$work" \
+    ${baseline:+--baseline "$baseline"}
 fi
 
 vidmo=$build/app/vidmo
@@ -108,7 +114,9 @@ sleep 1
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-start_vidmo() { # renderer-type width height file
+start_vidmo() { # binary renderer-type width height file
+  local binary=$1
+  shift
   local config=$work/config.$$
   rm -rf "$config"
   mkdir -p "$config/Quarnel"
@@ -126,7 +134,7 @@ Name=$4
 Size=$(stat -c %s "$4")
 EOF
   XDG_CONFIG_HOME=$config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
-    taskset -c "$cores" "$vidmo" >/dev/null 2>&1 &
+    taskset -c "$cores" "$binary" >/dev/null 2>&1 &
   player=$!
   local window
   window=$(xdotool search --sync --name "Quarnel Camera Manager" | head -1)
@@ -136,15 +144,21 @@ EOF
   pane_seen=$(/usr/bin/python3 "$here/drive_vidmo.py")
 }
 
-# Resizes the first window of pid once it shows.
-size_window() { # pid width height
+# Resizes the window of pid (or, for a sink that does not name its process, the one titled
+# title) once it shows.
+size_window() { # pid title width height
   local window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true)
+    window=$( (xdotool search --onlyvisible --pid "$1"; xdotool search --onlyvisible --name "$2") 2>/dev/null |
+      head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] && xdotool windowsize "$window" "$2" "$3"
+  if [ -n "$window" ]; then
+    xdotool windowsize "$window" "$3" "$4"
+  else
+    echo "whole_path_bench: no window of $1 to size" >&2
+  fi
 }
 
 start_player() { # name width height file
@@ -157,9 +171,14 @@ start_player() { # name width height file
     -x "$pane_w" -y "$pane_h" "$file")
   local parse="filesrc location=$file ! rawvideoparse width=$w height=$h format=i420 framerate=30/1"
   case $name in
-    evr) start_vidmo 0 "$w" "$h" "$file" ;;
-    vmr9) start_vidmo 1 "$w" "$h" "$file" ;;
-    vmr7) start_vidmo 2 "$w" "$h" "$file" ;;
+    evr) start_vidmo "$vidmo" 0 "$w" "$h" "$file" ;;
+    vmr9) start_vidmo "$vidmo" 1 "$w" "$h" "$file" ;;
+    vmr7) start_vidmo "$vidmo" 2 "$w" "$h" "$file" ;;
+    evr-base | vmr9-base | vmr7-base)
+      [ -n "$baseline" ] || { echo "whole_path_bench: $name needs --baseline" >&2; exit 2; }
+      local type=0
+      case $name in vmr9-base) type=1 ;; vmr7-base) type=2 ;; esac
+      start_vidmo "$baseline" "$type" "$w" "$h" "$file" ;;
     ffplay-gl) taskset -c "$cores" "${ffplay[@]}" >/dev/null 2>&1 & player=$! ;;
     ffplay-sw)
       SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 taskset -c "$cores" "${ffplay[@]}" >/dev/null 2>&1 &
@@ -173,7 +192,7 @@ start_player() { # name width height file
       # shellcheck disable=SC2086
       taskset -c "$cores" gst-launch-1.0 -q $parse ! glimagesink >/dev/null 2>&1 &
       player=$!
-      size_window "$player" "$pane_w" "$pane_h" ;;
+      size_window "$player" "OpenGL renderer" "$pane_w" "$pane_h" ;;
     *) echo "whole_path_bench: unknown player $name" >&2; exit 2 ;;
   esac
 }

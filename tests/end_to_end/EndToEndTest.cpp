@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -501,7 +502,8 @@ TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
 }
 } // namespace
 
-// Qt's warnings about OpenGL contexts while the test runs; other messages go on as before.
+// Qt's warnings about OpenGL contexts and X errors (a window drawn after its drawable went)
+// while the test runs; other messages go on as before.
 class ContextWarnings {
 public:
     ContextWarnings() { s_previous = qInstallMessageHandler(&ContextWarnings::Handle); }
@@ -514,8 +516,9 @@ public:
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type != QtDebugMsg && (message.contains(QLatin1String("context current")) ||
-                                   message.contains(QLatin1String("QRhi")) || message.contains(QLatin1String("OpenGL"))))
+        static const QRegularExpression kAboutDrawing(QStringLiteral("context current|QRhi|OpenGL|GLX|XCB error"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        if (type != QtDebugMsg && message.contains(kAboutDrawing))
             s_seen.append(message);
         if (s_previous)
             s_previous(type, context, message);

@@ -1,6 +1,8 @@
 // The OpenGL path's widget: the native OpenGL window embedded in the pane.
 #include "platform/media/render/GlVideoWidget.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include "platform/media/render/GlVideoSurface.h"
@@ -10,21 +12,44 @@ GlVideoWidget::GlVideoWidget(GlVideoSurface* surface, QWidget* parent)
     : QWidget(parent), m_surface(surface), m_proxy(std::make_shared<SurfaceProxy>(this)),
       m_window(new GlVideoWindow(surface)), m_container(QWidget::createWindowContainer(m_window, this))
 {
-    // The window covers the widget, so the widget itself never paints a pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
     m_container->setFocusPolicy(Qt::NoFocus);
 }
 
 GlVideoWidget::~GlVideoWidget() { m_proxy->Invalidate(); }
 
-void GlVideoWidget::OnFrameReady() { m_window->Render(); }
+bool GlVideoWidget::PlaceWindow()
+{
+    const RECT picture = m_surface->CurrentLayout().picture;
+    QRect area(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top);
+    if (area.isEmpty())
+        area = rect();
+    if (m_container->geometry() == area)
+        return false;
+    m_container->setGeometry(area);
+    m_window->SetOrigin(area.topLeft());
+    return true;
+}
 
-void GlVideoWidget::paintEvent(QPaintEvent*) { m_window->Render(); }
+void GlVideoWidget::OnFrameReady()
+{
+    // A new frame size moves the picture without any call on the UI thread but this one.
+    if (PlaceWindow())
+        update();
+    m_window->Render();
+}
+
+void GlVideoWidget::paintEvent(QPaintEvent* event)
+{
+    PlaceWindow();
+    // Only the bars show: the window covers the rest.
+    QPainter(this).fillRect(event->rect(), Qt::black);
+    m_window->Render();
+}
 
 void GlVideoWidget::resizeEvent(QResizeEvent* event)
 {
     m_surface->OnWidgetResized(event->size().width(), event->size().height());
-    m_container->setGeometry(0, 0, event->size().width(), event->size().height());
+    PlaceWindow();
     QWidget::resizeEvent(event);
 }

@@ -10,8 +10,10 @@
 class GlVideoSurface;
 class GlVideoWindow;
 
-// Embeds a GlVideoWindow over its whole area and hands it each new frame at once; the frame
-// never goes through the top-level window's backing store.
+// Embeds a GlVideoWindow over the picture's rectangle and hands it each new frame at once; the
+// frame never goes through the top-level window's backing store. The widget paints the black
+// bars around the picture itself, once for each placement, so that the OpenGL window clears,
+// shades and swaps only the picture's pixels.
 class GlVideoWidget : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Puts the window over the picture (over the whole widget before there is one); true when
+    // it moved, so the bars need painting again.
+    bool PlaceWindow();
+
     GlVideoSurface* m_surface;
     std::shared_ptr<SurfaceProxy> m_proxy;
     GlVideoWindow* m_window;  // owned by m_container

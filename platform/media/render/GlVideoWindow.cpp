@@ -77,7 +77,14 @@ bool GlVideoWindow::Build(Program& built, const char* define)
     program.setUniformValue("u_plane1", 1);
     program.setUniformValue("u_plane2", 2);
     program.setUniformValue("u_yuvToRgb", QMatrix3x3(colour.matrix.data()));
-    program.setUniformValue("u_offset", colour.offset[0], colour.offset[1], colour.offset[2]);
+    float bias[3];
+    for (int row = 0; row < 3; ++row) {
+        bias[row] = 0.0f;
+        for (int column = 0; column < 3; ++column)
+            bias[row] -= colour.matrix[static_cast<std::size_t>(row * 3 + column)] *
+                         colour.offset[static_cast<std::size_t>(column)];
+    }
+    program.setUniformValue("u_bias", bias[0], bias[1], bias[2]);
     built.frameWidth = program.uniformLocation("u_frameWidth");
     program.release();
     return true;
@@ -170,8 +177,8 @@ void GlVideoWindow::Render()
             Upload(slot->format, slot->bytes.data());
 
         // The picture's rectangle in GL's bottom-up window coordinates.
-        glViewport(static_cast<GLint>(layout.picture.left * ratio),
-                   static_cast<GLint>((windowH - layout.picture.bottom) * ratio),
+        glViewport(static_cast<GLint>((layout.picture.left - m_origin.x()) * ratio),
+                   static_cast<GLint>((windowH - (layout.picture.bottom - m_origin.y())) * ratio),
                    static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
         const float fw = static_cast<float>(slot->format.width);
         const float fh = static_cast<float>(slot->format.height);

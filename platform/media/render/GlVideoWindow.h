@@ -24,6 +24,8 @@ public:
 
     // Draws the newest frame (or the last one again) now, when the window is on the screen.
     void Render();
+    // Where the window's top-left corner sits in the widget whose layout the surface keeps.
+    void SetOrigin(QPoint origin) { m_origin = origin; }
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
@@ -49,4 +51,5 @@ private:
     bool m_failed = false;
     GLuint m_textures[3] = {0, 0, 0};
     VideoFormat m_uploaded;
+    QPoint m_origin;
 };
