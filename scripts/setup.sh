@@ -34,8 +34,11 @@ test_packages=(
   xvfb xauth
   # peers that send the simulator video, and the whole-path bench script
   ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-gl
-  # the interaction tests: real input, and the accessibility bus they read the window through
-  xdotool at-spi2-core dbus-x11 python3-pyatspi
+  # the interaction tests: real input, window look-up and screenshots, and the accessibility bus
+  # they read the window through
+  xdotool x11-utils imagemagick at-spi2-core dbus-x11 python3-pyatspi
+  # the real-device application tests set the driver's controls with v4l2-ctl
+  v4l-utils
   # sanitizer, fuzzing and memcheck lanes
   clang-14 libclang-rt-14-dev valgrind
   # the real-driver lane's virtual machine (scripts/lanes/vivid-vm)
