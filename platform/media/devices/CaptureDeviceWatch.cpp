@@ -34,7 +34,7 @@ void CaptureDeviceWatch::OnNodesChanged()
 {
     if (m_searching)
         m_searchAgain = true;
-    else
+    else if (!m_settle.isActive()) // a steady stream of changes must not put the search off
         m_settle.start();
 }
 
@@ -63,7 +63,7 @@ void CaptureDeviceWatch::StartSearch()
 void CaptureDeviceWatch::OnSearchDone(HRESULT status, ComPtr<IEnumMoniker> monikers)
 {
     m_searching = false;
-    if (m_searchAgain)
+    if (m_searchAgain && !m_settle.isActive())
         m_settle.start();
     m_found(status, std::move(monikers));
 }

@@ -9,8 +9,8 @@ class DeviceMoniker final : public ComObject<IMoniker> {
 public:
     explicit DeviceMoniker(DeviceNode node) : m_node(std::move(node)) {}
 
-    // IBaseFilter: opens the node and hands out a reference to a new capture filter owning it;
-    // the open's errno as a failure when the device went away.
+    // IBaseFilter: hands out a reference to a new capture filter for the node, which opens it
+    // only while in a graph or while its controls are shown.
     HRESULT BindToObject(IBindCtx* context, IMoniker* left, REFIID iid, void** object) override;
     // IPropertyBag: hands out a reference to the device's property bag.
     HRESULT BindToStorage(IBindCtx* context, IMoniker* left, REFIID iid, void** object) override;

@@ -95,6 +95,13 @@ TEST_F(RealDevice, IsFoundNamedAndStreamsEveryFormatItOffersWithoutLeaks)
     EXPECT_FALSE(name.empty());
     std::wcout << L"device: " << name << std::endl;
 
+    // The bound filter holds the node open only while in a graph, where its pin offers formats.
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "binding opened the node";
+    ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
+    ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
+    ASSERT_EQ(filter->JoinFilterGraph(graph.get(), L"Video Capture"), S_OK);
+    filter->SetSyncSource(clock.get());
+
     auto* capture = static_cast<V4l2CaptureFilter*>(filter.get());
     IPin* pin = capture->GetPin(0);
     ComPtr<IAMStreamConfig> config = QueryAs<IAMStreamConfig>(pin);
@@ -102,11 +109,6 @@ TEST_F(RealDevice, IsFoundNamedAndStreamsEveryFormatItOffersWithoutLeaks)
     int count = 0, size = 0;
     ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
     ASSERT_GT(count, 0);
-
-    ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
-    ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
-    filter->JoinFilterGraph(graph.get(), L"Video Capture");
-    filter->SetSyncSource(clock.get());
 
     // One size of each layout: the smallest the device lists, to keep the emulated driver quick.
     std::vector<GUID> tried;
