@@ -80,7 +80,6 @@ struct Sse2Kernel {
     }
 };
 
-
 #define VIDMO_AVX2 __attribute__((target("avx2")))
 struct Avx2Kernel {
     static constexpr std::size_t kPairs = 32;

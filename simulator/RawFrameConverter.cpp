@@ -1,7 +1,6 @@
 // The conversion kernels: SSE2 interleaving of 32 pixels a step, plain code for the row's tail.
 #include "simulator/RawFrameConverter.h"
 
-#include <climits>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -123,11 +122,6 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
         return;
     }
     case RawLayout::Y800:
-        // Even rows leave no padding: the frame is converted as one long row, without a tail per row.
-        if (w % 2 == 0 && static_cast<std::size_t>(w) * static_cast<std::size_t>(h) <= static_cast<std::size_t>(INT_MAX)) {
-            PackRowGrey(destination, source, w * h);
-            return;
-        }
         for (int row = 0; row < h; ++row) {
             const auto r = static_cast<std::size_t>(row);
             PackRowGrey(destination + r * outStride, source + r * inStride, w);
