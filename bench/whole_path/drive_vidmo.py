@@ -85,9 +85,11 @@ def main():
     wait_for(dialog)
     time.sleep(0.3)
     xdotool("key", "Return")
-    time.sleep(0.5)
-    if dialog():
-        sys.exit("drive_vidmo: the dialog refused its settings")
+    until = time.time() + 5
+    while dialog():
+        if time.time() > until:
+            sys.exit("drive_vidmo: the dialog refused its settings")
+        time.sleep(0.2)
     panes = splitter()
     # The camera pane is the splitter's child right of the tree.
     best = None
