@@ -104,7 +104,7 @@ class Desktop:
         with open(self.log, "wb") as log:
             self.app_proc = subprocess.Popen([self.app], env=env, stdout=log, stderr=subprocess.STDOUT)
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "vidmo"],
-                               capture_output=True, text=True, timeout=20)
+                               capture_output=True, text=True, timeout=60)
         self.window = found.stdout.split()[0]
         # The window manager's part: the new window gets the keyboard focus (no mouse involved).
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True, timeout=10)
@@ -114,11 +114,12 @@ class Desktop:
 
     def exit_by_keys(self):
         """File, Exit from the keyboard; waits for the program to end and returns its profile."""
+        self.forget()
         self.keys("alt+f")
-        self.pump(0.3)
+        self.wait_focus(role="menu item")
         self.keys("x")
         try:
-            self.app_proc.wait(timeout=15)
+            self.app_proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             raise AssertionError("the application did not end after File, Exit")
         profile = configparser.ConfigParser()
@@ -183,7 +184,9 @@ class Desktop:
                 pass
             time.sleep(0.01)
 
-    def _wait(self, probe, what, timeout=10.0):
+    # Generous bounds: a sanitizer build on a loaded two-core machine starts and draws slowly, and
+    # a bound only tells a missing answer from a slow one.
+    def _wait(self, probe, what, timeout=30.0):
         end = time.time() + timeout
         while time.time() < end:
             value = probe()
@@ -197,7 +200,7 @@ class Desktop:
         self.pump(0.2)
         self.heard = len(self.focus)
 
-    def wait_focus(self, name=None, role=None, timeout=8.0):
+    def wait_focus(self, name=None, role=None, timeout=30.0):
         """The first focused object (named name, of role role) announced since the last one this
         returned, as its focus event announced it."""
         start = self.heard

@@ -135,7 +135,7 @@ def case_keyboard_only(d, lang, rawgen):
     d.keys("Return")
     d.pump(1.0)
     box = pane(d)
-    d._wait(lambda: moving(d, box), "moving video in the pane", timeout=10)
+    d._wait(lambda: moving(d, box), "moving video in the pane")
     d.shot("keyboard-video-" + lang)
     # Stop it the same way.
     d.forget()
@@ -160,6 +160,7 @@ def case_keyboard_only(d, lang, rawgen):
 def case_about_icon(d, lang):
     d.start()
     d.keys("alt+h")
+    d.wait_focus(role="menu item")
     d.keys("a")
     title = "About Vidmo" if lang.startswith("en") else "关于Vidmo"
     dialog = d._wait(lambda: d.find(title, "dialog"), "the About box")
@@ -189,7 +190,7 @@ def case_chinese_toolkit_texts(d, lang):
     browse = d.find("Browse ...", "push button")
     check(browse is not None, "the Raw Video File dialog offers Browse ...")
     d.press(browse)
-    d.wait_focus(timeout=10)
+    d.wait_focus()
     d.pump(0.5)
     d.shot("file-dialog-" + lang)
     # The Raw Video File dialog keeps its own English buttons; the file dialog's are the toolkit's.
