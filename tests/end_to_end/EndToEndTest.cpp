@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +32,13 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <ostream>
 #include <string>
 
 #include "app/MainFrm.h"
 #include "app/resources/Resource.h"
+#include "platform/base/DebugOutput.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
@@ -476,6 +479,80 @@ TEST_F(EndToEnd, ANamedPipeSourceStopsAndClosesAtOnceWhileItsWriterIsIdle)
     // Tearing the window down draws nothing for up to a few hundred milliseconds under software
     // OpenGL, pipe or no pipe; a close that waited on the writer would take its three seconds.
     EXPECT_LT(closeGap, 1000) << "closing held the UI thread for " << closeGap << " ms";
+}
+
+TEST_F(EndToEnd, ADatagramFloodWhileNobodyReadsStandardErrorLeavesTheWindowAnswering)
+{
+    constexpr int kY800 = 2;
+    const unsigned port = test_env::FreeUdpPort();
+    DialogInput input;
+    input.name = QStringLiteral("udp:%1").arg(port);
+    input.fourCCIndex = kY800;
+    input.width = 16;
+    input.height = 16;
+    ViewSimulator(input);
+    ASSERT_EQ(m_app->Record(Simulator()).active, 1) << m_app->Messages().join('\n').toStdString();
+
+    // Standard error on a pipe that nobody reads until the flood is over (or until the UI thread
+    // has been stuck for three seconds, so that a blocking stream ends).
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    std::atomic<bool> floodOver{false};
+    std::string written;
+    std::thread reader([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!floodOver && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        char buffer[8192];
+        pollfd wait{fds[0], POLLIN, 0};
+        while (::poll(&wait, 1, 1000) > 0) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            written.append(buffer, static_cast<std::size_t>(n));
+        }
+    });
+    // 20,000 frames of 256 bytes, each one debug line: several times what the pipe holds.
+    std::atomic<bool> sent{false};
+    std::thread flood([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::vector<char> frame(256, 'F');
+        for (int i = 0; i < 20000; ++i) {
+            ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (i % 20 == 19)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(fd);
+        sent = true;
+    });
+    qint64 gap = 0;
+    {
+        UiProbe probe;
+        while (!sent)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        gap = probe.LongestGap();
+    }
+    flood.join();
+    floodOver = true;
+    reader.join();
+    debug_output::Flush();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_LT(gap, 200) << "the UI thread did not answer for " << gap << " ms";
+    EXPECT_NE(written.find("256 bytes data from "), std::string::npos);
+    EXPECT_NE(written.find(" debug lines dropped\n"), std::string::npos) << "nothing says that lines were dropped";
 }
 
 TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
