@@ -40,12 +40,14 @@ void OnMessage(j_common_ptr info, int level)
 // JPEG samples are full range (JFIF); the output types are BT.601 limited range, as the renderers
 // and the other converters take them: luma 0..255 to 16..235, chroma 0..255 to 16..240, in 8.8
 // fixed point. A plain loop the compiler turns into vector code.
-void ToLimitedRange(std::uint8_t* plane, int stride, int width, int rows, int multiplier, int offset)
+void ToLimitedRange(const std::uint8_t* from, int fromStride, std::uint8_t* to, int toStride, int width, int rows,
+                    int multiplier, int offset)
 {
     for (int y = 0; y < rows; ++y) {
-        std::uint8_t* row = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint8_t* in = from + static_cast<std::ptrdiff_t>(y) * fromStride;
+        std::uint8_t* out = to + static_cast<std::ptrdiff_t>(y) * toStride;
         for (int x = 0; x < width; ++x)
-            row[x] = static_cast<std::uint8_t>((row[x] * multiplier + offset) >> 8);
+            out[x] = static_cast<std::uint8_t>((in[x] * multiplier + offset) >> 8);
     }
 }
 constexpr int kLumaMultiplier = 220;
@@ -172,9 +174,25 @@ void JpegFrameDecoder::PackStrip(std::uint8_t* target, int row, int rows, bool c
     std::uint8_t* cb = luma + kStripRows * m_lumaStride;
     std::uint8_t* cr = cb + kStripRows * m_chromaStride;
     const int chromaRows = chromaFullHeight ? rows : (rows + 1) / 2;
-    ToLimitedRange(luma, m_lumaStride, m_width, rows, kLumaMultiplier, kLumaOffset);
-    ToLimitedRange(cb, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
-    ToLimitedRange(cr, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
+    const int chromaWidth = ChromaWidth(m_width);
+    if (m_target != FrameLayout::YUY2 && !chromaFullHeight) {
+        // 4:2:0 into planar 4:2:0: the range is converted on the way into the target planes.
+        std::uint8_t* first = target + static_cast<std::size_t>(m_width) * m_height;
+        std::uint8_t* second = first + static_cast<std::size_t>(chromaWidth) * ChromaHeight(m_height);
+        if (m_target == FrameLayout::YV12)
+            std::swap(first, second);
+        const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * chromaWidth;
+        ToLimitedRange(luma, m_lumaStride, target + static_cast<std::size_t>(row) * m_width, m_width, m_width, rows,
+                       kLumaMultiplier, kLumaOffset);
+        ToLimitedRange(cb, m_chromaStride, first + chromaOffset, chromaWidth, chromaWidth, chromaRows,
+                       kChromaMultiplier, kChromaOffset);
+        ToLimitedRange(cr, m_chromaStride, second + chromaOffset, chromaWidth, chromaWidth, chromaRows,
+                       kChromaMultiplier, kChromaOffset);
+        return;
+    }
+    ToLimitedRange(luma, m_lumaStride, luma, m_lumaStride, m_width, rows, kLumaMultiplier, kLumaOffset);
+    ToLimitedRange(cb, m_chromaStride, cb, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
+    ToLimitedRange(cr, m_chromaStride, cr, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
     if (m_target == FrameLayout::YUY2) {
         std::uint8_t* out = target + static_cast<std::size_t>(row) * m_width * 2;
         if (chromaFullHeight)
@@ -185,19 +203,15 @@ void JpegFrameDecoder::PackStrip(std::uint8_t* target, int row, int rows, bool c
                                rows);
         return;
     }
-    const int chromaWidth = ChromaWidth(m_width);
+    // 4:2:2 into planar 4:2:0.
     std::uint8_t* y = target + static_cast<std::size_t>(row) * m_width;
     std::uint8_t* first = target + static_cast<std::size_t>(m_width) * m_height;
     std::uint8_t* second = first + static_cast<std::size_t>(chromaWidth) * ChromaHeight(m_height);
     if (m_target == FrameLayout::YV12)
         std::swap(first, second);
     const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * chromaWidth;
-    if (chromaFullHeight)
-        libyuv::I422ToI420(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width,
-                           first + chromaOffset, chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
-    else
-        libyuv::I420Copy(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width, first + chromaOffset,
-                         chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
+    libyuv::I422ToI420(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width, first + chromaOffset,
+                       chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
 }
 
 bool JpegFrameDecoder::DecodeThroughRgb(std::uint8_t* target, std::size_t targetBytes)
