@@ -216,6 +216,8 @@ for run in $(seq "$runs"); do
     for name in ${players//,/ }; do
       start_player "$name" "$w" "$h" "$file"
       out=$work/counter.$$
+      # Emptied first: the last run's "counting" must not be taken for this one's.
+      : >"$out"
       taskset -c "$counter_core" "$counter" "$warmup" "$seconds" >"$out" 2>&1 &
       reader=$!
       until grep -q counting "$out" 2>/dev/null || ! kill -0 "$reader" 2>/dev/null; do sleep 0.02; done

@@ -583,7 +583,11 @@ TEST_F(EndToEnd, AnUnpluggedDeviceLeavesTheApplicationWorking)
 // while the test runs; other messages go on as before.
 class ContextWarnings {
 public:
-    ContextWarnings() { s_previous = qInstallMessageHandler(&ContextWarnings::Handle); }
+    ContextWarnings()
+    {
+        s_seen.clear();
+        s_previous = qInstallMessageHandler(&ContextWarnings::Handle);
+    }
     ~ContextWarnings() { qInstallMessageHandler(s_previous); }
     ContextWarnings(const ContextWarnings&) = delete;
     ContextWarnings& operator=(const ContextWarnings&) = delete;
