@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "liveview/GrabberCB.h"
-#include "liveview/VMR9.h"
+#include "liveview/WindowlessVmrStrategy.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/media/MediaPlatform.h"
 #include "platform/media/com/ClassRegistry.h"

@@ -86,6 +86,7 @@ CPushPin::~CPushPin()
 
 void CPushPin::Rewind()
 {
+    CAutoLock lock(&m_csFrame);
     if (!m_pSocket && m_rawFile.IsOpen())
         m_rawFile.Seek(m_nHead, CFile::begin);
     m_nFrameCount = 0;

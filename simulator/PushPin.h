@@ -49,10 +49,11 @@ private:
     VIDEOINFOHEADER m_vih{};
     int m_nFrameSize = 0;
     std::unique_ptr<BYTE[]> m_pBuf;
-    CFile m_rawFile;
+    CFile m_rawFile GUARDED_BY(m_csFrame);
     std::unique_ptr<CUdpRecvSocket> m_pSocket;
-    int m_nFrameCount = 0;
+    int m_nFrameCount GUARDED_BY(m_csFrame) = 0;
+    // Held while a frame is read, converted and stamped.
     CCritSec m_csFrame;
     RawFrameLayout m_layout;
-    bool m_bReadFailing = false; // a read error was reported and no good read came since
+    bool m_bReadFailing GUARDED_BY(m_csFrame) = false; // a read error was reported and no good read came since
 };

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <list>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/base/Mutex.h"
 
 namespace {
 // A look-up thread with nothing to do for this long ends; the next new sender starts another.
@@ -35,16 +35,16 @@ struct SenderNameCache::Shared {
 
     Resolver resolver;
     std::size_t capacity;
-    std::mutex lock;
-    std::condition_variable queued;
-    std::list<Entry> recent; // most recently seen first
-    std::unordered_map<std::uint32_t, std::list<Entry>::iterator> index;
-    std::deque<sockaddr_in> pending;
-    bool threadRunning = false;
-    bool closing = false;
+    Mutex lock;
+    ConditionVariable queued;
+    std::list<Entry> recent GUARDED_BY(lock); // most recently seen first
+    std::unordered_map<std::uint32_t, std::list<Entry>::iterator> index GUARDED_BY(lock);
+    std::deque<sockaddr_in> pending GUARDED_BY(lock);
+    bool threadRunning GUARDED_BY(lock) = false;
+    bool closing GUARDED_BY(lock) = false;
 
-    // Under lock. False when the queue is full.
-    bool Queue(const sockaddr_in& address)
+    // False when the queue is full.
+    bool Queue(const sockaddr_in& address) REQUIRES(lock)
     {
         if (pending.size() >= kMaxPending)
             return false;
@@ -63,7 +63,7 @@ SenderNameCache::SenderNameCache(Resolver resolver, std::size_t capacity) : m_sh
 SenderNameCache::~SenderNameCache()
 {
     {
-        std::lock_guard guard(m_shared->lock);
+        MutexLock guard(m_shared->lock);
         m_shared->closing = true;
         m_shared->pending.clear();
     }
@@ -75,7 +75,7 @@ void SenderNameCache::Text(const sockaddr_in& address, char* text, std::size_t c
     Shared& s = *m_shared;
     const std::uint32_t key = address.sin_addr.s_addr;
     bool wake = false;
-    std::lock_guard guard(s.lock);
+    MutexLock guard(s.lock);
     auto found = s.index.find(key);
     if (found != s.index.end()) {
         s.recent.splice(s.recent.begin(), s.recent, found->second);
@@ -117,9 +117,9 @@ void SenderNameCache::Text(const sockaddr_in& address, char* text, std::size_t c
 void SenderNameCache::LookUpQueued(std::shared_ptr<Shared> shared)
 {
     Shared& s = *shared;
-    std::unique_lock guard(s.lock);
+    MutexLock guard(s.lock);
     for (;;) {
-        s.queued.wait_for(guard, kIdleEnd, [&] { return s.closing || !s.pending.empty(); });
+        s.queued.wait_for(guard, kIdleEnd, [&]() REQUIRES(s.lock) { return s.closing || !s.pending.empty(); });
         if (s.closing || s.pending.empty()) {
             s.threadRunning = false;
             return;

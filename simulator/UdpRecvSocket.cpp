@@ -16,21 +16,24 @@ CUdpRecvSocket::~CUdpRecvSocket() { Close(); }
 
 bool CUdpRecvSocket::Init(unsigned port, int frameSize)
 {
-    if (!m_pRecvBuf) {
-        if (frameSize <= 0)
-            return false;
-        try {
-            m_pRecvBuf = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(frameSize)); // zeroed
-        } catch (const std::bad_alloc&) {
-            return false;
+    {
+        MutexLock guard(m_bufferLock);
+        if (!m_pRecvBuf) {
+            if (frameSize <= 0)
+                return false;
+            try {
+                m_pRecvBuf = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(frameSize)); // zeroed
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            m_nRecvBufLen = frameSize;
         }
-        m_nRecvBufLen = frameSize;
     }
     if (Create(port, SOCK_DGRAM, FD_READ))
         return true;
     const int error = GetLastError();
     {
-        std::lock_guard guard(m_bufferLock);
+        MutexLock guard(m_bufferLock);
         m_pRecvBuf.reset();
         m_nRecvBufLen = 0;
     }
@@ -41,7 +44,7 @@ bool CUdpRecvSocket::Init(unsigned port, int frameSize)
 
 void CUdpRecvSocket::CopyFrame(std::uint8_t* destination) const
 {
-    std::lock_guard guard(m_bufferLock);
+    MutexLock guard(m_bufferLock);
     if (m_pRecvBuf)
         std::memcpy(destination, m_pRecvBuf.get(), static_cast<std::size_t>(m_nRecvBufLen));
 }
@@ -57,7 +60,7 @@ void CUdpRecvSocket::OnReceive(int errorCode)
     int n = SOCKET_ERROR;
     int error = 0;
     {
-        std::lock_guard guard(m_bufferLock);
+        MutexLock guard(m_bufferLock);
         if (m_pRecvBuf) {
             n = ReceiveFromHelper(m_pRecvBuf.get(), m_nRecvBufLen, reinterpret_cast<sockaddr*>(&from), &fromLength, 0);
             error = GetLastError();

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
+#include "platform/base/Mutex.h"
 #include "platform/framework/AsyncSocket.h"
 #include "simulator/SenderNameCache.h"
 
@@ -30,9 +30,9 @@ protected:
     void OnReceive(int errorCode) override;
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_pRecvBuf;
+    std::unique_ptr<std::uint8_t[]> m_pRecvBuf GUARDED_BY(m_bufferLock);
     int m_nRecvBufLen = 0;
     // Held around every receive into the buffer and every copy out of it.
-    mutable std::mutex m_bufferLock;
+    mutable Mutex m_bufferLock;
     SenderNameCache m_senderNames;
 };

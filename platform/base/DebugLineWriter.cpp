@@ -34,7 +34,7 @@ DebugLineWriter::~DebugLineWriter()
 {
     Flush();
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         m_ending = true;
     }
     m_queued.notify_all();
@@ -51,7 +51,7 @@ DebugLineWriter::~DebugLineWriter()
 void DebugLineWriter::Write(std::string_view line)
 {
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         TellDropped();
         // After a gap the told count must come first, so a line waits behind it.
         if (m_dropped > 0 || line.size() > m_capacity - m_size) {
@@ -65,7 +65,7 @@ void DebugLineWriter::Write(std::string_view line)
 
 bool DebugLineWriter::Flush()
 {
-    std::unique_lock guard(m_lock);
+    MutexLock guard(m_lock);
     std::uint64_t seen = m_progress;
     auto deadline = std::chrono::steady_clock::now() + kStallLimit;
     while (m_size > 0 || m_inFlight > 0) {
@@ -154,9 +154,9 @@ void DebugLineWriter::Run()
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
-    std::unique_lock guard(m_lock);
+    MutexLock guard(m_lock);
     for (;;) {
-        m_queued.wait(guard, [this] { return m_size > 0 || m_ending; });
+        m_queued.wait(guard, [this]() REQUIRES(m_lock) { return m_size > 0 || m_ending; });
         if (m_ending)
             return;
         const std::size_t taken = TakeChunk(m_chunk.get(), kChunk);

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
+
+#include "platform/base/Mutex.h"
 
 // Write never waits on the descriptor: a reader that stops reading (a full pipe) or goes away
 // only costs lines. A line that does not fit the queue is dropped whole and counted; once
@@ -35,12 +35,12 @@ public:
 
 private:
     void Run();
-    // Appends bytes to the ring; the caller checked the room. Under m_lock.
-    void Append(std::string_view bytes);
-    // Puts the "N debug lines dropped" line in when there is room for it. Under m_lock.
-    void TellDropped();
-    // Copies up to the last whole line that fits out (at most the chunk); under m_lock.
-    std::size_t TakeChunk(char* chunk, std::size_t capacity);
+    // Appends bytes to the ring; the caller checked the room.
+    void Append(std::string_view bytes) REQUIRES(m_lock);
+    // Puts the "N debug lines dropped" line in when there is room for it.
+    void TellDropped() REQUIRES(m_lock);
+    // Copies up to the last whole line that fits out (at most the chunk).
+    std::size_t TakeChunk(char* chunk, std::size_t capacity) REQUIRES(m_lock);
     void WriteOut(const char* bytes, std::size_t length);
 
     const int m_fd;
@@ -49,14 +49,14 @@ private:
     std::unique_ptr<char[]> m_chunk;
     int m_wake = -1; // eventfd that ends the thread's wait for the descriptor
 
-    std::mutex m_lock;
-    std::condition_variable m_queued;  // something to write, or the end
-    std::condition_variable m_written; // a chunk went out (or was given up)
-    std::size_t m_head = 0;            // first queued byte
-    std::size_t m_size = 0;            // queued bytes
-    std::size_t m_inFlight = 0;        // taken out, being written
-    std::size_t m_dropped = 0;
-    std::uint64_t m_progress = 0;      // chunks written so far
-    bool m_ending = false;
+    Mutex m_lock;
+    ConditionVariable m_queued;                      // something to write, or the end
+    ConditionVariable m_written;                     // a chunk went out (or was given up)
+    std::size_t m_head GUARDED_BY(m_lock) = 0;       // first queued byte
+    std::size_t m_size GUARDED_BY(m_lock) = 0;       // queued bytes
+    std::size_t m_inFlight GUARDED_BY(m_lock) = 0;   // taken out, being written
+    std::size_t m_dropped GUARDED_BY(m_lock) = 0;
+    std::uint64_t m_progress GUARDED_BY(m_lock) = 0; // chunks written so far
+    bool m_ending GUARDED_BY(m_lock) = false;
     std::thread m_thread;
 };

@@ -4,15 +4,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <cwchar>
-#include <mutex>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/base/DebugLineWriter.h"
+#include "platform/base/Mutex.h"
 
 namespace {
-std::mutex g_lock;
-debug_output::Sink g_sink;
+Mutex g_lock;
+debug_output::Sink g_sink GUARDED_BY(g_lock);
 // Set once the process is ending, while its reader keeps up: each line is flushed as it is
 // written, so lines of the last destructors are not lost.
 std::atomic<bool> g_flushEachLine{false};
@@ -59,7 +59,7 @@ std::string ToUtf8(const wchar_t* text)
 void OutputDebugString(std::string_view utf8)
 {
     {
-        std::lock_guard guard(g_lock);
+        MutexLock guard(g_lock);
         if (g_sink) {
             g_sink(std::string(utf8));
             return;
@@ -81,13 +81,13 @@ bool Flush() { return StandardError().Flush(); }
 
 ScopedCapture::ScopedCapture(Sink sink)
 {
-    std::lock_guard guard(g_lock);
+    MutexLock guard(g_lock);
     m_previous = std::exchange(g_sink, std::move(sink));
 }
 
 ScopedCapture::~ScopedCapture()
 {
-    std::lock_guard guard(g_lock);
+    MutexLock guard(g_lock);
     g_sink = std::move(m_previous);
 }
 } // namespace debug_output

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The streaming tests built with clang's ThreadSanitizer (gcc's misses races through inlined
-# memcpy/memset): every test labelled "streaming".
+# memcpy/memset): every test labelled "streaming". The build also checks the lock annotations.
 # Env: VIDMO_LANE_TESTS  a ctest -R pattern to run only some tests (for local checks)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VIDMO_BUILD_DIR:-$root/build-tsan}
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVIDMO_SANITIZE=thread -DVIDMO_BUILD_BENCH=OFF >/dev/null
+  -DVIDMO_SANITIZE=thread -DVIDMO_THREAD_SAFETY_ANALYSIS=ON -DVIDMO_BUILD_BENCH=OFF >/dev/null
 # Only what the streaming tests need: their executables and the feeding tools they start.
 cmake --build "$build" --parallel "$(nproc)" --target test_base test_graph test_filters test_devices test_render test_simulator \
   test_faults vidmo-rawgen vidmo-udpsend

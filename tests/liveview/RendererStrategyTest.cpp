@@ -7,8 +7,7 @@
 
 #include "liveview/EVR.h"
 #include "liveview/FilterHelpers.h"
-#include "liveview/VMR7.h"
-#include "liveview/VMR9.h"
+#include "liveview/WindowlessVmrStrategy.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"

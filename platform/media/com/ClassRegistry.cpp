@@ -2,13 +2,14 @@
 #include "platform/media/com/ClassRegistry.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <unordered_map>
+
+#include "platform/base/Mutex.h"
 
 namespace {
 struct Registry {
-    std::mutex lock;
-    std::unordered_map<CLSID, ClassFactory, GuidHash> factories;
+    Mutex lock;
+    std::unordered_map<CLSID, ClassFactory, GuidHash> factories GUARDED_BY(lock);
 };
 
 Registry& TheRegistry()
@@ -22,28 +23,28 @@ namespace class_registry {
 void Register(REFCLSID clsid, ClassFactory factory)
 {
     Registry& r = TheRegistry();
-    std::lock_guard guard(r.lock);
+    MutexLock guard(r.lock);
     r.factories[clsid] = std::move(factory);
 }
 
 void Unregister(REFCLSID clsid)
 {
     Registry& r = TheRegistry();
-    std::lock_guard guard(r.lock);
+    MutexLock guard(r.lock);
     r.factories.erase(clsid);
 }
 
 bool IsRegistered(REFCLSID clsid)
 {
     Registry& r = TheRegistry();
-    std::lock_guard guard(r.lock);
+    MutexLock guard(r.lock);
     return r.factories.count(clsid) != 0;
 }
 
 ScopedOverride::ScopedOverride(REFCLSID clsid, ClassFactory factory) : m_clsid(clsid)
 {
     Registry& r = TheRegistry();
-    std::lock_guard guard(r.lock);
+    MutexLock guard(r.lock);
     auto it = r.factories.find(clsid);
     if (it != r.factories.end())
         m_previous = it->second;
@@ -56,7 +57,7 @@ ScopedOverride::ScopedOverride(REFCLSID clsid, ClassFactory factory) : m_clsid(c
 ScopedOverride::~ScopedOverride()
 {
     Registry& r = TheRegistry();
-    std::lock_guard guard(r.lock);
+    MutexLock guard(r.lock);
     if (m_previous)
         r.factories[m_clsid] = std::move(m_previous);
     else
@@ -76,7 +77,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     ClassFactory factory;
     {
         Registry& r = TheRegistry();
-        std::lock_guard guard(r.lock);
+        MutexLock guard(r.lock);
         auto it = r.factories.find(clsid);
         if (it == r.factories.end())
             return REGDB_E_CLASSNOTREG;

@@ -57,7 +57,7 @@ V4l2CaptureFilter::~V4l2CaptureFilter()
 
 HRESULT V4l2CaptureFilter::OpenDevice()
 {
-    std::lock_guard guard(m_deviceLock);
+    MutexLock guard(m_deviceLock);
     if (m_deviceUsers == 0) {
         int error = 0;
         m_device = v4l2_system::Current().Open(m_node.path, &error);
@@ -70,14 +70,14 @@ HRESULT V4l2CaptureFilter::OpenDevice()
 
 void V4l2CaptureFilter::CloseDevice()
 {
-    std::lock_guard guard(m_deviceLock);
+    MutexLock guard(m_deviceLock);
     if (m_deviceUsers > 0 && --m_deviceUsers == 0)
         m_device.reset();
 }
 
 bool V4l2CaptureFilter::DeviceOpen() const
 {
-    std::lock_guard guard(m_deviceLock);
+    MutexLock guard(m_deviceLock);
     return m_device != nullptr;
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/devices/DeviceControls.h"
 #include "platform/media/devices/DeviceNodes.h"
 #include "platform/media/devices/V4l2CapturePin.h"
@@ -60,8 +60,8 @@ private:
     ~V4l2CaptureFilter() override;
 
     DeviceNode m_node;
-    mutable std::mutex m_deviceLock;
-    int m_deviceUsers = 0;
+    mutable Mutex m_deviceLock;
+    int m_deviceUsers GUARDED_BY(m_deviceLock) = 0;
     std::unique_ptr<V4l2Device> m_device;
     std::unique_ptr<V4l2CapturePin> m_pin;
 };

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/devices/DevNodeWatch.h"
 #include "platform/media/devices/LibV4l2Device.h"
 
@@ -50,7 +50,7 @@ public:
 
     void DeviceLost() override
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         for (const std::function<void()>* changed : m_lost)
             (*changed)();
     }
@@ -62,13 +62,13 @@ private:
         Watch(LinuxV4l2System& system, std::function<void()> changed)
             : m_system(system), m_changed(std::move(changed)), m_nodes(DevNodeWatch::Start("/dev", "video", m_changed))
         {
-            std::lock_guard guard(m_system.m_lock);
+            MutexLock guard(m_system.m_lock);
             m_system.m_lost.push_back(&m_changed);
         }
         ~Watch() override
         {
             {
-                std::lock_guard guard(m_system.m_lock);
+                MutexLock guard(m_system.m_lock);
                 std::erase(m_system.m_lost, &m_changed);
             }
             m_nodes.reset();
@@ -80,8 +80,8 @@ private:
         std::unique_ptr<DevNodeWatch> m_nodes;
     };
 
-    std::mutex m_lock;
-    std::vector<const std::function<void()>*> m_lost;
+    Mutex m_lock;
+    std::vector<const std::function<void()>*> m_lost GUARDED_BY(m_lock);
 };
 
 LinuxV4l2System g_linux;

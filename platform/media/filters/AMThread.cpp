@@ -36,7 +36,7 @@ CAMThread::~CAMThread()
 
 bool CAMThread::Create()
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     if (m_thread.joinable())
         return false;
     m_hasRequest = false;
@@ -46,7 +46,7 @@ bool CAMThread::Create()
     try {
         m_thread = std::thread([this] {
             ThreadProc();
-            std::lock_guard ended(m_lock);
+            MutexLock ended(m_lock);
             m_running = false;
             m_replyReady.notify_all();
         });
@@ -59,8 +59,8 @@ bool CAMThread::Create()
 
 DWORD CAMThread::CallWorker(DWORD request)
 {
-    std::lock_guard call(m_callLock);
-    std::unique_lock guard(m_lock);
+    MutexLock call(m_callLock);
+    MutexLock guard(m_lock);
     if (!m_running)
         return static_cast<DWORD>(E_FAIL);
     m_request = request;
@@ -68,7 +68,7 @@ DWORD CAMThread::CallWorker(DWORD request)
     m_hasReply = false;
     Signal(m_requestEvent);
     m_requestReady.notify_one();
-    m_replyReady.wait(guard, [this] { return m_hasReply || !m_running; });
+    m_replyReady.wait(guard, [this]() REQUIRES(m_lock) { return m_hasReply || !m_running; });
     if (!m_hasReply) {
         m_hasRequest = false;
         Clear(m_requestEvent);
@@ -82,7 +82,7 @@ void CAMThread::Close()
 {
     std::thread ending;
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         ending = std::move(m_thread);
     }
     if (ending.joinable())
@@ -91,20 +91,20 @@ void CAMThread::Close()
 
 bool CAMThread::ThreadExists() const
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     return m_thread.joinable();
 }
 
 DWORD CAMThread::GetRequest()
 {
-    std::unique_lock guard(m_lock);
-    m_requestReady.wait(guard, [this] { return m_hasRequest; });
+    MutexLock guard(m_lock);
+    m_requestReady.wait(guard, [this]() REQUIRES(m_lock) { return m_hasRequest; });
     return m_request;
 }
 
 bool CAMThread::CheckRequest(DWORD* request)
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     if (!m_hasRequest)
         return false;
     if (request)
@@ -114,8 +114,9 @@ bool CAMThread::CheckRequest(DWORD* request)
 
 bool CAMThread::WaitRequest(DWORD* request, int ms)
 {
-    std::unique_lock guard(m_lock);
-    if (!m_requestReady.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_hasRequest; }))
+    MutexLock guard(m_lock);
+    if (!m_requestReady.wait_for(guard, std::chrono::milliseconds(ms),
+                                 [this]() REQUIRES(m_lock) { return m_hasRequest; }))
         return false;
     if (request)
         *request = m_request;
@@ -124,7 +125,7 @@ bool CAMThread::WaitRequest(DWORD* request, int ms)
 
 void CAMThread::Reply(DWORD result)
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     m_hasRequest = false;
     Clear(m_requestEvent);
     m_reply = result;

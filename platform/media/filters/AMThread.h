@@ -1,10 +1,9 @@
 // CAMThread: a worker thread driven by numbered requests that the caller waits on.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/com/Status.h"
 
 // The owner starts the thread with Create, hands it requests with CallWorker (which waits
@@ -45,15 +44,15 @@ protected:
     virtual DWORD ThreadProc() = 0;
 
 private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_requestReady;
-    std::condition_variable m_replyReady;
-    std::mutex m_callLock; // one CallWorker at a time
+    mutable Mutex m_lock;
+    ConditionVariable m_requestReady;
+    ConditionVariable m_replyReady;
+    Mutex m_callLock; // one CallWorker at a time
     std::thread m_thread;
-    bool m_running = false; // ThreadProc has not returned
-    bool m_hasRequest = false;
-    bool m_hasReply = false;
-    DWORD m_request = 0;
-    DWORD m_reply = 0;
+    bool m_running GUARDED_BY(m_lock) = false; // ThreadProc has not returned
+    bool m_hasRequest GUARDED_BY(m_lock) = false;
+    bool m_hasReply GUARDED_BY(m_lock) = false;
+    DWORD m_request GUARDED_BY(m_lock) = 0;
+    DWORD m_reply GUARDED_BY(m_lock) = 0;
     int m_requestEvent = -1; // eventfd, owned
 };

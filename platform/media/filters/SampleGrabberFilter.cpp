@@ -37,7 +37,7 @@ HRESULT CSampleGrabberFilter::Pause()
 {
     CAutoLock lock(&m_lock);
     if (State() == State_Stopped) {
-        std::lock_guard grab(m_grabLock);
+        MutexLock grab(m_grabLock);
         m_shotTaken = false;
     }
     return CBaseFilter::Pause();
@@ -45,7 +45,7 @@ HRESULT CSampleGrabberFilter::Pause()
 
 bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
 {
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     // Unrestricted, it takes any picture but a compressed one: its callback is handed frames to
     // look at, so Render puts the decoder of a compressed stream in front of it.
     if (!m_restriction.IsValid())
@@ -57,14 +57,14 @@ bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
 
 HRESULT CSampleGrabberFilter::SetOneShot(BOOL oneShot)
 {
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     m_oneShot = oneShot != FALSE;
     return S_OK;
 }
 
 HRESULT CSampleGrabberFilter::SetMediaType(const AM_MEDIA_TYPE* type)
 {
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     if (type)
         m_restriction = MediaType(*type);
     else
@@ -81,7 +81,7 @@ HRESULT CSampleGrabberFilter::GetConnectedMediaType(AM_MEDIA_TYPE* type)
 
 HRESULT CSampleGrabberFilter::SetBufferSamples(BOOL buffer)
 {
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     m_bufferSamples = buffer != FALSE;
     return S_OK;
 }
@@ -90,7 +90,7 @@ HRESULT CSampleGrabberFilter::GetCurrentBuffer(LONG* size, LONG* buffer)
 {
     if (!size)
         return E_POINTER;
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     if (!m_bufferSamples)
         return E_INVALIDARG;
     if (!m_haveBuffer)
@@ -118,7 +118,7 @@ HRESULT CSampleGrabberFilter::SetCallback(ISampleGrabberCB* callback, LONG mode)
 {
     if (mode != 0 && mode != 1)
         return E_INVALIDARG;
-    std::lock_guard grab(m_grabLock);
+    MutexLock grab(m_grabLock);
     m_callback = callback;
     m_mode = mode;
     return S_OK;
@@ -128,7 +128,7 @@ HRESULT CSampleGrabberFilter::Receive(IMediaSample* sample)
 {
     bool oneShot = false;
     {
-        std::lock_guard grab(m_grabLock);
+        MutexLock grab(m_grabLock);
         oneShot = m_oneShot;
         if (oneShot && m_shotTaken)
             return S_FALSE;

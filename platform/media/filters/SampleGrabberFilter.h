@@ -2,9 +2,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/filters/SampleGrabberInputPin.h"
 #include "platform/media/filters/SampleGrabberOutputPin.h"
@@ -51,14 +51,14 @@ private:
     std::unique_ptr<CSampleGrabberInputPin> m_input;
     std::unique_ptr<CSampleGrabberOutputPin> m_output;
 
-    std::mutex m_grabLock; // callback, mode, one-shot and buffered copy; held during the callback
-    MediaType m_restriction;
-    ISampleGrabberCB* m_callback = nullptr;
-    LONG m_mode = 0;
-    bool m_oneShot = false;
-    bool m_shotTaken = false;
-    bool m_bufferSamples = false;
-    bool m_haveBuffer = false;
-    std::vector<BYTE> m_buffer; // grows to the largest sample, then is reused
-    LONG m_bufferLength = 0;
+    Mutex m_grabLock; // callback, mode, one-shot and buffered copy; held during the callback
+    MediaType m_restriction GUARDED_BY(m_grabLock);
+    ISampleGrabberCB* m_callback GUARDED_BY(m_grabLock) = nullptr;
+    LONG m_mode GUARDED_BY(m_grabLock) = 0;
+    bool m_oneShot GUARDED_BY(m_grabLock) = false;
+    bool m_shotTaken GUARDED_BY(m_grabLock) = false;
+    bool m_bufferSamples GUARDED_BY(m_grabLock) = false;
+    bool m_haveBuffer GUARDED_BY(m_grabLock) = false;
+    std::vector<BYTE> m_buffer GUARDED_BY(m_grabLock); // grows to the largest sample, then is reused
+    LONG m_bufferLength GUARDED_BY(m_grabLock) = 0;
 };

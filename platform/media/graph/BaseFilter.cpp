@@ -94,7 +94,7 @@ HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state)
 
 HRESULT CBaseFilter::SetSyncSource(IReferenceClock* clock)
 {
-    std::lock_guard lock(m_clockLock);
+    MutexLock lock(m_clockLock);
     m_pClock = ComPtr<IReferenceClock>(clock);
     return S_OK;
 }
@@ -109,7 +109,7 @@ HRESULT CBaseFilter::GetSyncSource(IReferenceClock** clock)
 
 ComPtr<IReferenceClock> CBaseFilter::Clock() const
 {
-    std::lock_guard lock(m_clockLock);
+    MutexLock lock(m_clockLock);
     return m_pClock;
 }
 

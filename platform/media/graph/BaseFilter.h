@@ -2,9 +2,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/com/ComObject.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/CritSec.h"
@@ -76,6 +76,6 @@ protected:
     // while the state lock may be held by a Stop that waits for them.
     std::atomic<IMediaEventSink*> m_pSink{nullptr};
     // The clock has a lock of its own for the same reason.
-    mutable std::mutex m_clockLock;
-    ComPtr<IReferenceClock> m_pClock;
+    mutable Mutex m_clockLock;
+    ComPtr<IReferenceClock> m_pClock GUARDED_BY(m_clockLock);
 };

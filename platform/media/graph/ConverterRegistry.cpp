@@ -2,12 +2,13 @@
 #include "platform/media/graph/ConverterRegistry.h"
 
 #include <algorithm>
-#include <mutex>
+
+#include "platform/base/Mutex.h"
 
 namespace {
 struct Converters {
-    std::mutex lock;
-    std::vector<CLSID> list;
+    Mutex lock;
+    std::vector<CLSID> list GUARDED_BY(lock);
 };
 
 Converters& TheConverters()
@@ -20,7 +21,7 @@ Converters& TheConverters()
 void RegisterConverter(REFCLSID clsid)
 {
     Converters& c = TheConverters();
-    std::lock_guard guard(c.lock);
+    MutexLock guard(c.lock);
     if (std::find(c.list.begin(), c.list.end(), clsid) == c.list.end())
         c.list.push_back(clsid);
 }
@@ -28,13 +29,13 @@ void RegisterConverter(REFCLSID clsid)
 void UnregisterConverter(REFCLSID clsid)
 {
     Converters& c = TheConverters();
-    std::lock_guard guard(c.lock);
+    MutexLock guard(c.lock);
     c.list.erase(std::remove(c.list.begin(), c.list.end(), clsid), c.list.end());
 }
 
 std::vector<CLSID> RegisteredConverters()
 {
     Converters& c = TheConverters();
-    std::lock_guard guard(c.lock);
+    MutexLock guard(c.lock);
     return c.list;
 }

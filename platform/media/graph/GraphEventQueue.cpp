@@ -4,7 +4,7 @@
 #include <chrono>
 
 template <class Pred>
-bool CGraphEventQueue::WaitFor(std::unique_lock<std::mutex>& lock, LONG msTimeout, Pred ready)
+bool CGraphEventQueue::WaitFor(MutexLock& lock, LONG msTimeout, Pred ready)
 {
     if (msTimeout < 0 || static_cast<DWORD>(msTimeout) == INFINITE) {
         m_changed.wait(lock, ready);
@@ -18,7 +18,7 @@ void CGraphEventQueue::Push(LONG code, LONG_PTR param1, LONG_PTR param2)
     EventNotifyFn notify = nullptr;
     void* context = nullptr;
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         m_events.push_back({code, param1, param2});
         if (!m_completed && (code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT)) {
             m_completed = true;
@@ -36,8 +36,8 @@ HRESULT CGraphEventQueue::Get(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LO
 {
     if (!code || !param1 || !param2)
         return E_POINTER;
-    std::unique_lock guard(m_lock);
-    if (!WaitFor(guard, msTimeout, [this] { return !m_events.empty(); }))
+    MutexLock guard(m_lock);
+    if (!WaitFor(guard, msTimeout, [this]() REQUIRES(m_lock) { return !m_events.empty(); }))
         return E_ABORT;
     const Event e = m_events.front();
     m_events.pop_front();
@@ -51,8 +51,8 @@ HRESULT CGraphEventQueue::WaitForCompletion(LONG msTimeout, LONG* code)
 {
     if (!code)
         return E_POINTER;
-    std::unique_lock guard(m_lock);
-    if (!WaitFor(guard, msTimeout, [this] { return m_completed; })) {
+    MutexLock guard(m_lock);
+    if (!WaitFor(guard, msTimeout, [this]() REQUIRES(m_lock) { return m_completed; })) {
         *code = 0;
         return E_ABORT;
     }
@@ -62,14 +62,14 @@ HRESULT CGraphEventQueue::WaitForCompletion(LONG msTimeout, LONG* code)
 
 void CGraphEventQueue::ResetCompletion()
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     m_completed = false;
     m_completionCode = 0;
 }
 
 void CGraphEventQueue::SetNotify(EventNotifyFn notify, void* context)
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     m_notify = notify;
     m_context = context;
 }

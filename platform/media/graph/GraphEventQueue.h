@@ -1,10 +1,9 @@
 // CGraphEventQueue: the graph's event queue, filled from any thread and read by the application.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/graph/GraphInterfaces.h"
 
 class CGraphEventQueue {
@@ -27,13 +26,13 @@ private:
 
     // Waits on the condition with the time-out convention above; false on time-out.
     template <class Pred>
-    bool WaitFor(std::unique_lock<std::mutex>& lock, LONG msTimeout, Pred ready);
+    bool WaitFor(MutexLock& lock, LONG msTimeout, Pred ready);
 
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<Event> m_events;
-    bool m_completed = false;
-    LONG m_completionCode = 0;
-    EventNotifyFn m_notify = nullptr;
-    void* m_context = nullptr;
+    Mutex m_lock;
+    ConditionVariable m_changed;
+    std::deque<Event> m_events GUARDED_BY(m_lock);
+    bool m_completed GUARDED_BY(m_lock) = false;
+    LONG m_completionCode GUARDED_BY(m_lock) = 0;
+    EventNotifyFn m_notify GUARDED_BY(m_lock) = nullptr;
+    void* m_context GUARDED_BY(m_lock) = nullptr;
 };

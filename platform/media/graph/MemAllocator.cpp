@@ -19,7 +19,7 @@ HRESULT CMemAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PR
 {
     if (!request || !actual)
         return E_POINTER;
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     if (m_committed)
         return VFW_E_ALREADY_COMMITTED;
     if (m_decommitPending)
@@ -44,14 +44,14 @@ HRESULT CMemAllocator::GetProperties(ALLOCATOR_PROPERTIES* props)
 {
     if (!props)
         return E_POINTER;
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     *props = m_props;
     return S_OK;
 }
 
 HRESULT CMemAllocator::Commit()
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     if (m_committed)
         return S_OK;
     if (!m_propsSet || m_props.cbBuffer <= 0)
@@ -90,7 +90,7 @@ HRESULT CMemAllocator::Commit()
 HRESULT CMemAllocator::Decommit()
 {
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         if (!m_committed)
             return S_OK;
         m_committed = false;
@@ -110,7 +110,7 @@ HRESULT CMemAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, R
     *sample = nullptr;
     CMediaSample* taken = nullptr;
     {
-        std::unique_lock guard(m_lock);
+        MutexLock guard(m_lock);
         for (;;) {
             if (!m_committed)
                 return VFW_E_NOT_COMMITTED;
@@ -137,7 +137,7 @@ HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample)
     if (!sample)
         return E_POINTER;
     {
-        std::lock_guard guard(m_lock);
+        MutexLock guard(m_lock);
         m_free.push_back(static_cast<CMediaSample*>(sample));
         if (m_decommitPending && m_free.size() == m_samples.size()) {
             m_decommitPending = false;
@@ -151,7 +151,7 @@ HRESULT CMemAllocator::ReleaseBuffer(IMediaSample* sample)
 
 int CMemAllocator::OutstandingForTesting()
 {
-    std::lock_guard guard(m_lock);
+    MutexLock guard(m_lock);
     return static_cast<int>(m_samples.size() - m_free.size());
 }
 

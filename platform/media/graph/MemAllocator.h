@@ -1,11 +1,10 @@
 // CMemAllocator: the memory allocator, a fixed pool of samples made at Commit.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/com/ComObject.h"
 #include "platform/media/graph/GraphInterfaces.h"
 #include "platform/media/graph/MediaSample.h"
@@ -31,15 +30,15 @@ public:
 
 private:
     ~CMemAllocator() override;
-    void FreePoolLocked();
+    void FreePoolLocked() REQUIRES(m_lock);
 
-    std::mutex m_lock;
-    std::condition_variable m_sampleFree;
-    ALLOCATOR_PROPERTIES m_props{};
-    bool m_propsSet = false;
-    bool m_committed = false;
-    bool m_decommitPending = false; // decommitted while samples are out: free when all are back
-    std::unique_ptr<BYTE[]> m_memory;
-    std::vector<std::unique_ptr<CMediaSample>> m_samples;
-    std::vector<CMediaSample*> m_free; // reserved to the pool size: push and pop never allocate
+    Mutex m_lock;
+    ConditionVariable m_sampleFree;
+    ALLOCATOR_PROPERTIES m_props GUARDED_BY(m_lock) = {};
+    bool m_propsSet GUARDED_BY(m_lock) = false;
+    bool m_committed GUARDED_BY(m_lock) = false;
+    bool m_decommitPending GUARDED_BY(m_lock) = false; // decommitted while samples are out: free when all are back
+    std::unique_ptr<BYTE[]> m_memory GUARDED_BY(m_lock);
+    std::vector<std::unique_ptr<CMediaSample>> m_samples GUARDED_BY(m_lock);
+    std::vector<CMediaSample*> m_free GUARDED_BY(m_lock); // reserved to the pool size: push and pop never allocate
 };

@@ -5,20 +5,20 @@
 
 int FrameMailbox::ProducerSlot() const
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     return m_producer;
 }
 
 void FrameMailbox::Publish()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     std::swap(m_producer, m_pending);
     m_fresh = true;
 }
 
 bool FrameMailbox::TakeLatest()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     if (!m_fresh)
         return false;
     std::swap(m_consumer, m_pending);
@@ -29,13 +29,13 @@ bool FrameMailbox::TakeLatest()
 
 int FrameMailbox::ConsumerSlot() const
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     return m_shown ? m_consumer : -1;
 }
 
 void FrameMailbox::Clear()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_fresh = false;
     m_shown = false;
 }

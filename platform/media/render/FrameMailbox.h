@@ -1,7 +1,7 @@
 // A "latest wins" hand-over of frames from a streaming thread to the UI thread.
 #pragma once
 
-#include <mutex>
+#include "platform/base/Mutex.h"
 
 // Three slots whose storage the owner keeps: the producer fills its slot and publishes it,
 // the consumer takes the newest published one. Only slot indices move, under a lock, so a
@@ -22,10 +22,10 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex m_lock;
-    int m_producer = 0;
-    int m_pending = 1;
-    int m_consumer = 2;
-    bool m_fresh = false;
-    bool m_shown = false;
+    mutable Mutex m_lock;
+    int m_producer GUARDED_BY(m_lock) = 0;
+    int m_pending GUARDED_BY(m_lock) = 1;
+    int m_consumer GUARDED_BY(m_lock) = 2;
+    bool m_fresh GUARDED_BY(m_lock) = false;
+    bool m_shown GUARDED_BY(m_lock) = false;
 };

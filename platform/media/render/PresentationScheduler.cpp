@@ -26,7 +26,7 @@ REFERENCE_TIME PresentationScheduler::FramePeriod(REFERENCE_TIME start, const RE
 PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFERENCE_TIME* start,
                                                                    const REFERENCE_TIME* stop)
 {
-    std::unique_lock lock(m_lock);
+    MutexLock lock(m_lock);
     REFERENCE_TIME period = kMaxPeriod;
     if (start) {
         period = FramePeriod(*start, stop);
@@ -64,7 +64,7 @@ PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFEREN
 
 void PresentationScheduler::Pause()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     if (m_state == State::Stopped)
         m_prerolled = false;
     m_state = State::Paused;
@@ -73,7 +73,7 @@ void PresentationScheduler::Pause()
 
 void PresentationScheduler::Run(IReferenceClock* clock, REFERENCE_TIME runStart)
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_clock = ComPtr<IReferenceClock>(clock);
     m_runStart = runStart;
     m_hasLastStart = false;
@@ -83,7 +83,7 @@ void PresentationScheduler::Run(IReferenceClock* clock, REFERENCE_TIME runStart)
 
 void PresentationScheduler::Stop()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_state = State::Stopped;
     m_clock = nullptr;
     m_prerolled = false;
@@ -93,7 +93,7 @@ void PresentationScheduler::Stop()
 
 void PresentationScheduler::BeginFlush()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_flushing = true;
     m_prerolled = false;
     m_hasLastStart = false;
@@ -102,7 +102,7 @@ void PresentationScheduler::BeginFlush()
 
 void PresentationScheduler::EndFlush()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_flushing = false;
     m_changed.notify_all();
 }

@@ -1,9 +1,7 @@
 // When a renderer shows each sample: at its start time on the graph clock.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-
+#include "platform/base/Mutex.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/GraphInterfaces.h"
 
@@ -35,16 +33,16 @@ public:
 private:
     enum class State { Stopped, Paused, Running };
 
-    // The stream's frame period as this sample and the one before tell it. Under m_lock.
-    REFERENCE_TIME FramePeriod(REFERENCE_TIME start, const REFERENCE_TIME* stop) const;
+    // The stream's frame period as this sample and the one before tell it.
+    REFERENCE_TIME FramePeriod(REFERENCE_TIME start, const REFERENCE_TIME* stop) const REQUIRES(m_lock);
 
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    State m_state = State::Stopped;
-    bool m_flushing = false;
-    bool m_prerolled = false;
-    ComPtr<IReferenceClock> m_clock;
-    REFERENCE_TIME m_runStart = 0;
-    bool m_hasLastStart = false;
-    REFERENCE_TIME m_lastStart = 0;
+    Mutex m_lock;
+    ConditionVariable m_changed;
+    State m_state GUARDED_BY(m_lock) = State::Stopped;
+    bool m_flushing GUARDED_BY(m_lock) = false;
+    bool m_prerolled GUARDED_BY(m_lock) = false;
+    ComPtr<IReferenceClock> m_clock GUARDED_BY(m_lock);
+    REFERENCE_TIME m_runStart GUARDED_BY(m_lock) = 0;
+    bool m_hasLastStart GUARDED_BY(m_lock) = false;
+    REFERENCE_TIME m_lastStart GUARDED_BY(m_lock) = 0;
 };

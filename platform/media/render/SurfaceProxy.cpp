@@ -8,7 +8,7 @@ SurfaceProxy::SurfaceProxy(QWidget* widget) : m_widget(widget) {}
 
 bool SurfaceProxy::RequestUpdate()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     if (!m_widget)
         return false;
     if (!m_updateQueued.exchange(true))
@@ -20,12 +20,12 @@ void SurfaceProxy::UpdateDone() { m_updateQueued.store(false); }
 
 void SurfaceProxy::Invalidate()
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     m_widget = nullptr;
 }
 
 bool SurfaceProxy::IsAlive() const
 {
-    std::lock_guard lock(m_lock);
+    MutexLock lock(m_lock);
     return m_widget != nullptr;
 }

@@ -3,7 +3,8 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
+
+#include "platform/base/Mutex.h"
 
 class QWidget;
 
@@ -25,7 +26,7 @@ public:
     bool IsAlive() const;
 
 private:
-    mutable std::mutex m_lock;
-    QWidget* m_widget;
+    mutable Mutex m_lock;
+    QWidget* m_widget GUARDED_BY(m_lock);
     std::atomic<bool> m_updateQueued{false};
 };

@@ -65,7 +65,7 @@ HRESULT VideoRenderer::Run(REFERENCE_TIME start)
 void VideoRenderer::OnFormat(const VideoFormat& format)
 {
     {
-        std::lock_guard lock(m_formatLock);
+        MutexLock lock(m_formatLock);
         m_format = format;
     }
     m_surface->SetFormat(format);
@@ -84,7 +84,7 @@ HRESULT VideoRenderer::OnSample(IMediaSample* sample)
         if (!accepted)
             return VFW_E_TYPE_NOT_ACCEPTED;
         {
-            std::lock_guard lock(m_formatLock);
+            MutexLock lock(m_formatLock);
             m_format = format;
         }
         m_surface->SetFormat(format);
@@ -173,7 +173,7 @@ void VideoRenderer::SetKeepAspect(bool keep)
 
 SIZE VideoRenderer::NativeSize() const
 {
-    std::lock_guard lock(m_formatLock);
+    MutexLock lock(m_formatLock);
     return SIZE{m_format.width, m_format.height};
 }
 

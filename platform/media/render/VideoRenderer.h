@@ -2,10 +2,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include <QPointer>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/graph/BaseFilter.h"
 #include "platform/media/render/PresentationScheduler.h"
 #include "platform/media/render/VideoSurface.h"
@@ -82,6 +82,6 @@ private:
     bool m_sourceSet = false;
     bool m_keepAspect = true;
     // Set at connection, or on the streaming thread when a sample brings a new type.
-    mutable std::mutex m_formatLock;
-    VideoFormat m_format;
+    mutable Mutex m_formatLock;
+    VideoFormat m_format GUARDED_BY(m_formatLock);
 };

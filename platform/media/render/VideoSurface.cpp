@@ -30,7 +30,7 @@ HRESULT VideoSurface::Attach(QWidget* parent, const RECT& dest)
     RECT source;
     bool keepAspect;
     {
-        std::lock_guard lock(m_layoutLock);
+        MutexLock lock(m_layoutLock);
         m_proxy = std::move(made.proxy);
         source = m_layout.source;
         keepAspect = m_layout.keepAspect;
@@ -43,7 +43,7 @@ HRESULT VideoSurface::Attach(QWidget* parent, const RECT& dest)
 void VideoSurface::Detach()
 {
     {
-        std::lock_guard lock(m_layoutLock);
+        MutexLock lock(m_layoutLock);
         m_proxy.reset();
     }
     delete m_widget.data();
@@ -55,7 +55,7 @@ void VideoSurface::SetPlacement(const RECT& source, const RECT& dest, bool keepA
     const LONG width = std::max<LONG>(0, dest.right - dest.left);
     const LONG height = std::max<LONG>(0, dest.bottom - dest.top);
     {
-        std::lock_guard lock(m_layoutLock);
+        MutexLock lock(m_layoutLock);
         m_layout.keepAspect = keepAspect;
         if (source.right > source.left && source.bottom > source.top)
             m_layout.source = source;
@@ -78,7 +78,7 @@ void VideoSurface::Repaint()
 
 void VideoSurface::SetFormat(const VideoFormat& format)
 {
-    std::lock_guard lock(m_layoutLock);
+    MutexLock lock(m_layoutLock);
     const bool sameSize = format.width == m_layout.format.width && format.height == m_layout.format.height;
     m_layout.format = format;
     if (!sameSize || m_layout.source.right <= m_layout.source.left)
@@ -92,7 +92,7 @@ bool VideoSurface::Deliver(const BYTE* data, std::size_t length)
     Layout layout;
     std::shared_ptr<SurfaceProxy> proxy;
     {
-        std::lock_guard lock(m_layoutLock);
+        MutexLock lock(m_layoutLock);
         layout = m_layout;
         proxy = m_proxy;
     }
@@ -106,13 +106,13 @@ bool VideoSurface::Deliver(const BYTE* data, std::size_t length)
 
 VideoSurface::Layout VideoSurface::CurrentLayout() const
 {
-    std::lock_guard lock(m_layoutLock);
+    MutexLock lock(m_layoutLock);
     return m_layout;
 }
 
 void VideoSurface::OnWidgetResized(int width, int height)
 {
-    std::lock_guard lock(m_layoutLock);
+    MutexLock lock(m_layoutLock);
     m_layout.target = SIZE{width, height};
     UpdatePictureLocked();
 }
@@ -121,7 +121,7 @@ bool VideoSurface::TakeFrame()
 {
     std::shared_ptr<SurfaceProxy> proxy;
     {
-        std::lock_guard lock(m_layoutLock);
+        MutexLock lock(m_layoutLock);
         proxy = m_proxy;
     }
     if (proxy)

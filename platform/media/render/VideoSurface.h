@@ -3,11 +3,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/base/Mutex.h"
 #include "platform/media/render/FrameMailbox.h"
 #include "platform/media/render/SurfaceProxy.h"
 #include "platform/media/render/VideoFormat.h"
@@ -74,9 +74,9 @@ protected:
     FrameMailbox m_mailbox;
 
 private:
-    void UpdatePictureLocked();
-    mutable std::mutex m_layoutLock;
-    Layout m_layout;
+    void UpdatePictureLocked() REQUIRES(m_layoutLock);
+    mutable Mutex m_layoutLock;
+    Layout m_layout GUARDED_BY(m_layoutLock);
     QPointer<QWidget> m_widget;
     std::shared_ptr<SurfaceProxy> m_proxy;
     std::atomic<int> m_framesShown{0};
