@@ -20,7 +20,7 @@ numbers() { ctest -N -R "$1" | sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p' | sort; }
 # exit, so its leaks can be neither named nor suppressed: those run without the leak check (every
 # memory error still stops them); all other tests run with it.
 # The end-to-end tests are among them: the window's default renderer draws through OpenGL.
-gl='^(All/RendererPixels|RendererControls|RendererInGraph|Renderers/LiveViewDisplayTest|EndToEnd|RenderersAndSources/Plays|Renderers/MjpegCamera)\.'
+gl='^(All/RendererPixels|RendererControls|RendererInGraph|Renderers/LiveViewDisplayTest|EndToEnd|RenderersAndSources/Plays|Renderers/MjpegCamera|Renderers/OddWidthPairs)\.'
 with_leaks=(-E "$gl")
 without_leaks=(-R "$gl")
 if [ -n "${VIDMO_LANE_TESTS:-}" ]; then

@@ -180,7 +180,10 @@ void GlVideoWindow::Render()
         glViewport(static_cast<GLint>((layout.picture.left - m_origin.x()) * ratio),
                    static_cast<GLint>((windowH - (layout.picture.bottom - m_origin.y())) * ratio),
                    static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
-        const float fw = static_cast<float>(slot->format.width);
+        const bool packed = slot->format.fourcc == FOURCC_YUY2;
+        // A packed texture holds whole pixel pairs: at an odd width its last texel carries a
+        // padding pixel, so its coordinates run over the padded width.
+        const float fw = static_cast<float>(packed ? (slot->format.width + 1) / 2 * 2 : slot->format.width);
         const float fh = static_cast<float>(slot->format.height);
         const RECT& s = layout.source;
         const float u0 = static_cast<float>(s.left) / fw;
@@ -190,7 +193,7 @@ void GlVideoWindow::Render()
         // Frame rows run top-down, so the top of the picture takes texture row 0.
         const GLfloat texCoords[] = {u0, v1, u1, v1, u0, v0, u1, v0};
 
-        Program& chosen = slot->format.fourcc == FOURCC_YUY2 ? m_packed : m_planar;
+        Program& chosen = packed ? m_packed : m_planar;
         QOpenGLShaderProgram& program = *chosen.program;
         program.bind();
         program.setUniformValue(chosen.frameWidth, fw);

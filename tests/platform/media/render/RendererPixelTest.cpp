@@ -1,6 +1,8 @@
 // Colour bars streamed into each renderer under a real X server and read back from the screen.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/platform/media/render/RendererHarness.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -94,4 +96,62 @@ INSTANTIATE_TEST_SUITE_P(All, RendererPixels,
                                      ch = '_';
                              return n;
                          });
+// An odd-width YUY2 frame drawn one to one: pairs of pixels alternate dark and bright, so a
+// renderer that walks the padded rows at the wrong pace shows the wrong pair's shade in the
+// right half of the picture.
+class OddWidthPairs : public testing::TestWithParam<RendererKind> {
+protected:
+    void SetUp() override
+    {
+        if (!test_env::HasRealDisplay())
+            GTEST_SKIP() << "needs a real X display (run under Xvfb)";
+    }
+};
+
+TEST_P(OddWidthPairs, EveryColumnShowsItsOwnPixel)
+{
+    constexpr int kWidth = 175;
+    constexpr int kHeight = 16;
+    constexpr int kPairs = (kWidth + 1) / 2;
+    auto bright = [](int x) { return (x / 2) % 2 == 1; };
+    std::vector<BYTE> frame(static_cast<std::size_t>(kPairs) * 4 * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int pair = 0; pair < kPairs; ++pair) {
+            BYTE* p = &frame[(static_cast<std::size_t>(y) * kPairs + pair) * 4];
+            const BYTE luma = bright(2 * pair) ? 235 : 16;
+            p[0] = luma;
+            p[1] = 128;
+            p[2] = luma;
+            p[3] = 128;
+        }
+    }
+    RendererHarness harness(GetParam(), VideoFormat{FOURCC_YUY2, kWidth, kHeight}, kWidth, kHeight);
+    ASSERT_EQ(harness.Error(), "");
+    ASSERT_EQ(harness.SetDestination(RECT{0, 0, kWidth, kHeight}), S_OK);
+    ASSERT_EQ(harness.Run(), S_OK);
+    const int before = harness.Renderer().Surface().FramesShown();
+    HRESULT status = S_OK;
+    std::thread streaming([&] {
+        for (int i = 0; i < 3 && SUCCEEDED(status); ++i)
+            status = harness.Send(frame);
+    });
+    streaming.join();
+    ASSERT_EQ(status, S_OK);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return harness.Renderer().Surface().FramesShown() > before; }));
+    const QImage shot = harness.Screenshot(KindName(GetParam()) + "-odd-width-pairs");
+    ASSERT_FALSE(shot.isNull());
+    std::vector<int> wrong;
+    for (int x = 0; x < kWidth; ++x) {
+        const bool shownBright = qGray(shot.pixel(x, kHeight / 2)) > 128;
+        if (shownBright != bright(x))
+            wrong.push_back(x);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " columns show another pair's pixel, the first at x = "
+                               << (wrong.empty() ? -1 : wrong.front());
+    harness.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, OddWidthPairs,
+                         testing::Values(RendererKind::Enhanced, RendererKind::Mixing9, RendererKind::Mixing7),
+                         [](const testing::TestParamInfo<RendererKind>& info) { return KindName(info.param); });
 } // namespace
