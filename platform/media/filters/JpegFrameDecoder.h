@@ -51,5 +51,4 @@ private:
     // The whole frame as BGRX, for JPEGs of other layouts.
     std::vector<std::uint8_t> m_rgb;
     VideoFrameConverter m_fromRgb;
-    bool m_fromRgbReady = false;
 };
