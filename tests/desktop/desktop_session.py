@@ -114,13 +114,16 @@ class Desktop:
 
     def exit_by_keys(self):
         """File, Exit from the keyboard; waits for the program to end and returns its profile."""
-        self.forget()
-        self.keys("alt+f")
-        self.wait_focus(role="menu item")
-        self.keys("x")
-        try:
-            self.app_proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
+        for attempt in range(3):
+            if self.app_proc.poll() is not None:
+                break
+            self.menu_command("alt+f", "x")
+            try:
+                self.app_proc.wait(timeout=20)
+                break
+            except subprocess.TimeoutExpired:
+                self.keys("Escape")
+        else:
             raise AssertionError("the application did not end after File, Exit")
         profile = configparser.ConfigParser()
         profile.read(os.path.join(self.home, "config", "Quarnel", "Vidmo.conf"))
@@ -217,6 +220,24 @@ class Desktop:
         described = "focus on %s %s" % (role or "anything", repr(name) if name else "")
         return self._wait(probe, described + " (focus went to %s)" % [f[:2] for f in self.focus[start:]],
                           timeout)
+
+    def menu_command(self, opener, mnemonic):
+        """Opens a menu of the menu bar with opener and chooses an item by its mnemonic.
+        Seen on a loaded machine: now and then the pop-up closes on the mnemonic without running
+        the item, so callers that wait for the item's effect press it again after a while."""
+        self.forget()
+        self.keys(opener)
+        self.wait_menu_item()
+        self.keys(mnemonic)
+
+    def wait_menu_item(self):
+        """After a key that opens a menu of the menu bar: the focus on the first item of its
+        pop-up. The menu bar's own item is announced first, before the pop-up takes keys."""
+        while True:
+            item = self.wait_focus(role="menu item")
+            parent = item.parent
+            if parent is not None and parent.getRoleName() != "menu bar":
+                return item
 
     def _find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)

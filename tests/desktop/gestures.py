@@ -159,11 +159,16 @@ def case_keyboard_only(d, lang, rawgen):
 
 def case_about_icon(d, lang):
     d.start()
-    d.keys("alt+h")
-    d.wait_focus(role="menu item")
-    d.keys("a")
     title = "About Vidmo" if lang.startswith("en") else "关于Vidmo"
-    dialog = d._wait(lambda: d.find(title, "dialog"), "the About box")
+    for attempt in range(3):
+        d.menu_command("alt+h", "a")
+        try:
+            dialog = d._wait(lambda: d.find(title, "dialog"), "the About box", timeout=15)
+            break
+        except AssertionError:
+            d.keys("Escape")
+    else:
+        raise AssertionError("timed out waiting for the About box")
     d.pump(0.5)
     x, y, w, h = d.extents(dialog)
     d.shot("about-" + lang)
