@@ -3,7 +3,6 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "app/resources/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "platform/framework/CommandLineInfo.h"
@@ -11,6 +10,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/SingleDocTemplate.h"
+#include "resourceids/Resource.h"
 
 // No name of its own: the framework takes it from string 57344.
 CVidmoApp::CVidmoApp()

@@ -1,7 +1,6 @@
 // The camera catalogue document: filling the tree, the device search, and freeing records.
 #include "catalogue/VidmoDoc.h"
 
-#include "app/resources/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "liveview/CameraView.h"
@@ -14,6 +13,7 @@
 #include "platform/media/com/Variant.h"
 #include "platform/media/devices/CaptureDeviceWatch.h"
 #include "platform/media/devices/DeviceInterfaces.h"
+#include "resourceids/Resource.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawVideoDlg.h"
 

@@ -1,8 +1,7 @@
 // CCameraView: the camera pane, owner of the one playback session (graph, grabber, renderer).
 #include "liveview/CameraView.h"
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "liveview/CameraItem.h"
 #include "liveview/EVR.h"
 #include "liveview/WindowlessVmrStrategy.h"
 #include "platform/base/DebugOutput.h"
@@ -11,6 +10,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
+#include "resourceids/Resource.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,6 @@
 // and the status-bar prompts the menus show.
 #include "app/MainFrm.h"
 #include "app/VidmoApp.h"
-#include "app/resources/Resource.h"
 #include "app/resources/VidmoResources.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
@@ -10,6 +9,7 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/StatusBar.h"
+#include "resourceids/Resource.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
 
 #include <QAction>

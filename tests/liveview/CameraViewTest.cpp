@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "liveview/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"
@@ -22,6 +21,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererInterfaces.h"
+#include "resourceids/Resource.h"
 #include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"
