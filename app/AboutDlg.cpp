@@ -1,8 +1,8 @@
 // The About box, from dialog template 100 of the current language.
 #include "app/AboutDlg.h"
 
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/Resources.h"
-#include "resourceids/Resource.h"
 
 namespace {
 DialogTemplate AboutTemplate()

@@ -1,10 +1,10 @@
 // The main window's bars and panes.
 #include "app/MainFrm.h"
 
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/RuntimeClass.h"
-#include "resourceids/Resource.h"
 
 namespace {
 // The status bar's panes: the message, then the lock-key indicators.

@@ -3,6 +3,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "platform/framework/CommandLineInfo.h"
@@ -10,7 +11,6 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/SingleDocTemplate.h"
-#include "resourceids/Resource.h"
 
 // No name of its own: the framework takes it from string 57344.
 CVidmoApp::CVidmoApp()

@@ -1,10 +1,10 @@
 // The camera tree view: item deletion frees records; clicks select; the "Manager" pop-up menu.
 #include "catalogue/ManagerView.h"
 
+#include "app/resources/ids/Resource.h"
 #include "catalogue/VidmoDoc.h"
-#include "liveview/CameraItem.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/Menu.h"
-#include "resourceids/Resource.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 // The camera catalogue document: filling the tree, the device search, and freeing records.
 #include "catalogue/VidmoDoc.h"
 
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "liveview/CameraView.h"
@@ -13,7 +14,6 @@
 #include "platform/media/com/Variant.h"
 #include "platform/media/devices/CaptureDeviceWatch.h"
 #include "platform/media/devices/DeviceInterfaces.h"
-#include "resourceids/Resource.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawVideoDlg.h"
 

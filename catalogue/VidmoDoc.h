@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "liveview/CameraItem.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/TreeCtrl.h"
 #include "platform/media/com/ComPtr.h"

@@ -1,7 +1,8 @@
 // CCameraView: the camera pane, owner of the one playback session (graph, grabber, renderer).
 #include "liveview/CameraView.h"
 
-#include "liveview/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/EVR.h"
 #include "liveview/WindowlessVmrStrategy.h"
 #include "platform/base/DebugOutput.h"
@@ -10,7 +11,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
-#include "resourceids/Resource.h"
 
 #include <cstdlib>
 

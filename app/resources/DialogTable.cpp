@@ -1,8 +1,8 @@
 // The About box in English and Chinese (PRC), the message band, and the simulator's dialog.
 #include "app/resources/DialogTable.h"
 
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/MessageBox.h"
-#include "resourceids/Resource.h"
 #include "simulator/RawVideoDlgTemplate.h"
 
 namespace {

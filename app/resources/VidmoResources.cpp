@@ -7,7 +7,7 @@
 #include "app/resources/MenuTable.h"
 #include "app/resources/StringTable.h"
 #include "app/resources/ToolBarArtwork.h"
-#include "resourceids/Resource.h"
+#include "app/resources/ids/Resource.h"
 
 ResourceSet VidmoResourceSet(LANGID language)
 {

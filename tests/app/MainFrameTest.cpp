@@ -2,6 +2,7 @@
 #include "app/MainFrm.h"
 #include "app/VidmoApp.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
@@ -14,7 +15,6 @@
 #include "platform/framework/ProfileStore.h"
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/Resources.h"
-#include "resourceids/Resource.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
 

@@ -3,13 +3,13 @@
 #include "app/MainFrm.h"
 #include "app/VidmoApp.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/StatusBar.h"
-#include "resourceids/Resource.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Tests of the resource loader and of the application's resources in both languages.
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
-#include "resourceids/Resource.h"
 
 #include <gtest/gtest.h>
 

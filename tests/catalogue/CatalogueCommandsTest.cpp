@@ -3,7 +3,7 @@
 #include "catalogue/ManagerView.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "catalogue/VidmoDoc.h"
-#include "liveview/CameraItem.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"

@@ -2,7 +2,7 @@
 // in device order, the shown entry stopped as View Camera stops it, selection and session kept.
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
-#include "liveview/CameraItem.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/FrameWnd.h"

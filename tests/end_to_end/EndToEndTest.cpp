@@ -37,13 +37,13 @@
 #include <string>
 
 #include "app/MainFrm.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/media/devices/PropertyFrame.h"
-#include "resourceids/Resource.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/end_to_end/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/MainFrm.h"
+#include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
-#include "resourceids/Resource.h"
 #include "tests/end_to_end/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/support/TestEnvironment.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "liveview/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"
@@ -21,7 +22,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererInterfaces.h"
-#include "resourceids/Resource.h"
 #include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"

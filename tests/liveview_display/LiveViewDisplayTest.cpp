@@ -22,14 +22,14 @@
 #include <memory>
 #include <string>
 
-#include "liveview/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/filters/FilterClasses.h"
 #include "platform/media/graph/GraphClasses.h"
 #include "platform/media/render/RendererClasses.h"
-#include "resourceids/Resource.h"
 #include "tests/fakes/TestSourceFilter.h"
 #include "tests/support/TestEnvironment.h"
 

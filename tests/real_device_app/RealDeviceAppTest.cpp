@@ -22,10 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/media/devices/PropertyFrame.h"
-#include "resourceids/Resource.h"
 #include "tests/end_to_end/AppDriver.h"
 #include "tests/support/TestEnvironment.h"
 
