@@ -1,7 +1,7 @@
 // The About box, from dialog template 100 of the current language.
 #include "app/AboutDlg.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/Resources.h"
 
 namespace {

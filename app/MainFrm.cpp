@@ -1,7 +1,7 @@
 // The main window's bars and panes.
 #include "app/MainFrm.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/RuntimeClass.h"

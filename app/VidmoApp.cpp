@@ -3,7 +3,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "platform/framework/CommandLineInfo.h"

@@ -1,9 +1,9 @@
 // The camera tree view: item deletion frees records; clicks select; the "Manager" pop-up menu.
 #include "catalogue/ManagerView.h"
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/VidmoDoc.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/Menu.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 // The camera catalogue document: filling the tree, the device search, and freeing records.
 #include "catalogue/VidmoDoc.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "liveview/CameraView.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CameraItem.h"
-#include "platform/media/com/ComPtr.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/TreeCtrl.h"
+#include "platform/media/com/ComPtr.h"
 
 class CaptureDeviceWatch;
 class CCameraView;

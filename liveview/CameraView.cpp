@@ -1,8 +1,8 @@
 // CCameraView: the camera pane, owner of the one playback session (graph, grabber, renderer).
 #include "liveview/CameraView.h"
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/EVR.h"
 #include "liveview/WindowlessVmrStrategy.h"
 #include "platform/base/DebugOutput.h"

@@ -1,7 +1,7 @@
 // The About box in English and Chinese (PRC), the message band, and the simulator's dialog.
 #include "app/resources/DialogTable.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/MessageBox.h"
 #include "simulator/RawVideoDlgTemplate.h"
 

@@ -1,7 +1,7 @@
 // The menu bar in English and Chinese (PRC), and the pop-up menus that are the same in both.
 #include "app/resources/MenuTable.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The string tables in English and Chinese (PRC); command strings read "status-bar prompt\ntool tip".
 #include "app/resources/StringTable.h"
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "app/resources/DialogTable.h"
 #include "app/resources/IconArtwork.h"
 #include "app/resources/MenuTable.h"
-#include "app/resources/Resource.h"
 #include "app/resources/StringTable.h"
 #include "app/resources/ToolBarArtwork.h"
+#include "app/resources/ids/Resource.h"
 
 ResourceSet VidmoResourceSet(LANGID language)
 {

@@ -1,12 +1,11 @@
 // The application shell: start-up, the main window's bars and panes, the standard commands, files.
 #include "app/MainFrm.h"
 #include "app/VidmoApp.h"
-#include "app/resources/Resource.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
-#include "simulator/RawVideoDlgTemplate.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/FileDialog.h"
@@ -16,6 +15,7 @@
 #include "platform/framework/ProfileStore.h"
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/Resources.h"
+#include "simulator/RawVideoDlgTemplate.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
 
 #include <QAction>

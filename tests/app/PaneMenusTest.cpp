@@ -2,8 +2,8 @@
 // and the status-bar prompts the menus show.
 #include "app/MainFrm.h"
 #include "app/VidmoApp.h"
-#include "app/resources/Resource.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"

@@ -1,6 +1,6 @@
 // Tests of the resource loader and of the application's resources in both languages.
-#include "app/resources/Resource.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
 

@@ -1,7 +1,7 @@
 // The camera tree: filling on New, the device search and its failures, and the records' lifetime.
-#include "catalogue/CameraItem.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/CreateContext.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"

@@ -1,9 +1,9 @@
 // The catalogue commands: their states over the selected entry, the Manager menu, View Camera and
 // Property on the simulator, and a filter's property pages.
-#include "catalogue/CameraItem.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "catalogue/VidmoDoc.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"

@@ -1,8 +1,8 @@
 // The camera tree following capture devices as they come and go, over a fake node list: entries
 // in device order, the shown entry stopped as View Camera stops it, selection and session kept.
-#include "catalogue/CameraItem.h"
 #include "catalogue/ManagerView.h"
 #include "catalogue/VidmoDoc.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/FrameWnd.h"

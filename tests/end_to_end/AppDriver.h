@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/VidmoApp.h"
-#include "catalogue/CameraItem.h"
+#include "catalogue/record/CameraItem.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/TreeCtrl.h"

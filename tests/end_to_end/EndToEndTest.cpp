@@ -37,15 +37,15 @@
 #include <string>
 
 #include "app/MainFrm.h"
-#include "app/resources/Resource.h"
-#include "platform/base/DebugOutput.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/media/devices/PropertyFrame.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/end_to_end/AppDriver.h"
-#include "platform/base/DebugOutput.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/fakes/TestPattern.h"
 #include "tests/simulator/PeerTestSupport.h"

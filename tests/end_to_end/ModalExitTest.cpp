@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/MainFrm.h"
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
 #include "tests/end_to_end/AppDriver.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"

@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "app/resources/Resource.h"
-#include "catalogue/CameraItem.h"
+#include "app/resources/ids/Resource.h"
+#include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/framework/WinApp.h"

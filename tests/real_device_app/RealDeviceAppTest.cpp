@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/resources/Resource.h"
+#include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/media/devices/PropertyFrame.h"

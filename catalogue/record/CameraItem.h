@@ -1,7 +1,7 @@
 // CameraItem: the record behind each camera tree item: its kind, its source filter and its size.
 #pragma once
 
-#include "catalogue/CameraKind.h"
+#include "catalogue/record/CameraKind.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/GraphInterfaces.h"
 

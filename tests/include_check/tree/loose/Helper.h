@@ -1,0 +1,2 @@
+// Fixture: a header of no library.
+#pragma once

@@ -1,0 +1,3 @@
+// Fixture: reaches up into a folder it does not link.
+#include "lower/Own.h"
+#include "upper/Top.h"

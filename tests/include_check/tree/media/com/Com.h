@@ -1,0 +1,2 @@
+// Fixture: the object model.
+#pragma once

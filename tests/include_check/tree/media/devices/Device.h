@@ -1,0 +1,2 @@
+// Fixture: a device.
+#pragma once

@@ -1,0 +1,2 @@
+// Fixture: a header above the lower folder.
+#pragma once
