@@ -23,9 +23,8 @@ lane() {
 }
 
 unit_tests() {
-  VIDMO_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DVIDMO_WERROR=ON || return 1
-  (cd "$root/build" && xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
-    ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs")
+  cmake -S "$root" --preset unit >/dev/null && cmake --build "$root/build" --parallel "$jobs" || return 1
+  "$root/scripts/xvfb.sh" ctest --test-dir "$root/build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs"
 }
 
 lane unit unit_tests

@@ -79,15 +79,9 @@ void OutputDebugString(const wchar_t* text)
 namespace debug_output {
 bool Flush() { return StandardError().Flush(); }
 
-ScopedCapture::ScopedCapture(Sink sink)
+Sink SwapSink(Sink value)
 {
     MutexLock guard(g_lock);
-    m_previous = std::exchange(g_sink, std::move(sink));
-}
-
-ScopedCapture::~ScopedCapture()
-{
-    MutexLock guard(g_lock);
-    g_sink = std::move(m_previous);
+    return std::exchange(g_sink, std::move(value));
 }
 } // namespace debug_output

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/ScopedOverride.h"
+
 // Writes text (ending in a line feed, as every caller's text does) to the stream. Thread-safe,
 // and never waits on the reader of standard error: when it falls behind, lines are dropped
 // whole and a later line "N debug lines dropped" says how many.
@@ -18,15 +20,8 @@ using Sink = std::function<void(const std::string& utf8)>;
 // nothing for a quarter of a second; true when everything went out. Runs at exit too.
 bool Flush();
 
+// Puts a value in the seam and returns the one it replaced.
+Sink SwapSink(Sink value);
 // Sends every piece of debug output to sink while the object lives, instead of standard error.
-class ScopedCapture {
-public:
-    explicit ScopedCapture(Sink sink);
-    ~ScopedCapture();
-    ScopedCapture(const ScopedCapture&) = delete;
-    ScopedCapture& operator=(const ScopedCapture&) = delete;
-
-private:
-    Sink m_previous;
-};
+using ScopedCapture = ScopedOverride<Sink, &SwapSink>;
 } // namespace debug_output

@@ -151,6 +151,5 @@ void CDialog::Dispatch(int id, int notification)
 }
 
 namespace dialog_driver {
-ScopedDriver::ScopedDriver(Driver driver) : m_previous(std::exchange(g_driver, std::move(driver))) {}
-ScopedDriver::~ScopedDriver() { g_driver = std::move(m_previous); }
+Driver SwapDriver(Driver value) { return std::exchange(g_driver, std::move(value)); }
 } // namespace dialog_driver

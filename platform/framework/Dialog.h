@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ScopedOverride.h"
 #include "platform/framework/DialogTemplate.h"
 #include "platform/framework/MessageBox.h"
 
@@ -80,16 +81,9 @@ namespace dialog_driver {
 // on. The dialog is already initialised and visible when the driver runs.
 using Driver = std::function<void(CDialog& dialog)>;
 
+// Puts a value in the seam and returns the one it replaced.
+Driver SwapDriver(Driver value);
 // While the object lives, DoModal runs no nested event loop: it shows the dialog, calls the
 // driver, and returns the code the dialog was ended with, or IDCANCEL if the driver left it open.
-class ScopedDriver {
-public:
-    explicit ScopedDriver(Driver driver);
-    ~ScopedDriver();
-    ScopedDriver(const ScopedDriver&) = delete;
-    ScopedDriver& operator=(const ScopedDriver&) = delete;
-
-private:
-    Driver m_previous;
-};
+using ScopedDriver = ScopedOverride<Driver, &SwapDriver>;
 } // namespace dialog_driver

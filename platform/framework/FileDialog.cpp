@@ -65,6 +65,5 @@ int CFileDialog::DoModal()
 }
 
 namespace file_dialog {
-ScopedChooser::ScopedChooser(Chooser chooser) : m_previous(std::exchange(g_chooser, std::move(chooser))) {}
-ScopedChooser::~ScopedChooser() { g_chooser = std::move(m_previous); }
+Chooser SwapChooser(Chooser value) { return std::exchange(g_chooser, std::move(value)); }
 } // namespace file_dialog

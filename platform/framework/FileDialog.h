@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/base/ScopedOverride.h"
+
 class QWidget;
 
 inline constexpr unsigned OFN_HIDEREADONLY = 0x00000004;
@@ -47,15 +49,8 @@ namespace file_dialog {
 // Answers a file dialog: the path picked, or nothing for Cancel.
 using Chooser = std::function<std::optional<QString>(const CFileDialog& dialog)>;
 
+// Puts a value in the seam and returns the one it replaced.
+Chooser SwapChooser(Chooser value);
 // While the object lives, every file dialog asks chooser instead of showing a window.
-class ScopedChooser {
-public:
-    explicit ScopedChooser(Chooser chooser);
-    ~ScopedChooser();
-    ScopedChooser(const ScopedChooser&) = delete;
-    ScopedChooser& operator=(const ScopedChooser&) = delete;
-
-private:
-    Chooser m_previous;
-};
+using ScopedChooser = ScopedOverride<Chooser, &SwapChooser>;
 } // namespace file_dialog

@@ -38,6 +38,5 @@ State Query()
     return state;
 }
 
-ScopedSource::ScopedSource(std::function<State()> source) : m_previous(std::exchange(g_source, std::move(source))) {}
-ScopedSource::~ScopedSource() { g_source = std::move(m_previous); }
+Source SwapSource(Source value) { return std::exchange(g_source, std::move(value)); }
 } // namespace key_locks

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "platform/base/ScopedOverride.h"
+
 namespace key_locks {
 struct State {
     bool known = false; // false where the display does not tell (no X11 keyboard extension)
@@ -14,15 +16,10 @@ struct State {
 // The state now: read from the X server's keyboard indicators on X11, unknown elsewhere.
 State Query();
 
-// While the object lives, Query returns what source gives.
-class ScopedSource {
-public:
-    explicit ScopedSource(std::function<State()> source);
-    ~ScopedSource();
-    ScopedSource(const ScopedSource&) = delete;
-    ScopedSource& operator=(const ScopedSource&) = delete;
+using Source = std::function<State()>;
 
-private:
-    std::function<State()> m_previous;
-};
+// Puts a value in the seam and returns the one it replaced.
+Source SwapSource(Source value);
+// While the object lives, Query returns what source gives.
+using ScopedSource = ScopedOverride<Source, &SwapSource>;
 } // namespace key_locks

@@ -259,8 +259,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const RECT*)
 }
 
 namespace popup_menu {
-ScopedChooser::ScopedChooser(Chooser chooser) : m_previous(std::exchange(g_chooser, std::move(chooser))) {}
-ScopedChooser::~ScopedChooser() { g_chooser = std::move(m_previous); }
+Chooser SwapChooser(Chooser value) { return std::exchange(g_chooser, std::move(value)); }
 
 QAction* FindCommand(QMenu& menu, UINT nID)
 {

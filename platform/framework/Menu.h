@@ -1,6 +1,7 @@
 // CMenu: a menu built from a menu resource, shown as a menu bar or as a pop-up.
 #pragma once
 
+#include "platform/base/ScopedOverride.h"
 #include "platform/base/WinTypes.h"
 
 #include <QString>
@@ -67,17 +68,10 @@ namespace popup_menu {
 // items' states already updated and the screen point it would open at.
 using Chooser = std::function<QAction*(QMenu& menu, const QPoint& at)>;
 
+// Puts a value in the seam and returns the one it replaced.
+Chooser SwapChooser(Chooser value);
 // While the object lives, TrackPopupMenu asks chooser instead of showing the menu.
-class ScopedChooser {
-public:
-    explicit ScopedChooser(Chooser chooser);
-    ~ScopedChooser();
-    ScopedChooser(const ScopedChooser&) = delete;
-    ScopedChooser& operator=(const ScopedChooser&) = delete;
-
-private:
-    Chooser m_previous;
-};
+using ScopedChooser = ScopedOverride<Chooser, &SwapChooser>;
 
 // The item of menu (or its popups) that carries command nID, or null.
 QAction* FindCommand(QMenu& menu, UINT nID);

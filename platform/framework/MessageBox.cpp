@@ -38,8 +38,7 @@ int AfxMessageBox(const QString& text, unsigned type)
 }
 
 namespace message_box {
-ScopedHandler::ScopedHandler(Handler handler) : m_previous(std::exchange(g_handler, std::move(handler))) {}
-ScopedHandler::~ScopedHandler() { g_handler = std::move(m_previous); }
+Handler SwapHandler(Handler value) { return std::exchange(g_handler, std::move(value)); }
 
 void SetCaption(const QString& caption) { g_caption = caption; }
 QString Caption() { return g_caption; }

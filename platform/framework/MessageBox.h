@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/base/ScopedOverride.h"
+
 inline constexpr unsigned MB_OK = 0x0;
 inline constexpr unsigned MB_OKCANCEL = 0x1;
 inline constexpr unsigned MB_ICONERROR = 0x10;
@@ -20,17 +22,10 @@ int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 namespace message_box {
 using Handler = std::function<int(const QString& caption, const QString& text, unsigned type)>;
 
+// Puts a value in the seam and returns the one it replaced.
+Handler SwapHandler(Handler value);
 // While the object lives, every message box goes to handler instead of the screen.
-class ScopedHandler {
-public:
-    explicit ScopedHandler(Handler handler);
-    ~ScopedHandler();
-    ScopedHandler(const ScopedHandler&) = delete;
-    ScopedHandler& operator=(const ScopedHandler&) = delete;
-
-private:
-    Handler m_previous;
-};
+using ScopedHandler = ScopedOverride<Handler, &SwapHandler>;
 
 // The caption of every box; the application sets it from its name string at start-up.
 void SetCaption(const QString& caption);

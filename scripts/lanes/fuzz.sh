@@ -8,8 +8,7 @@ build=${VIDMO_BUILD_DIR:-$root/build-fuzz}
 seconds=${VIDMO_FUZZ_SECONDS:-20}
 targets=$(cd "$root/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVIDMO_SANITIZE=address,undefined -DVIDMO_THREAD_SAFETY_ANALYSIS=ON -DVIDMO_BUILD_FUZZ=ON -DVIDMO_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" --preset fuzz -B "$build" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "$(nproc)" --target $targets
 

@@ -5,8 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VIDMO_BUILD_DIR:-$root/build-tsan}
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVIDMO_SANITIZE=thread -DVIDMO_THREAD_SAFETY_ANALYSIS=ON -DVIDMO_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" --preset tsan -B "$build" >/dev/null
 # Only what the streaming tests need: their executables and the feeding tools they start.
 cmake --build "$build" --parallel "$(nproc)" --target test_base test_graph test_filters test_devices test_render test_simulator \
   test_faults vidmo-rawgen vidmo-udpsend
@@ -14,5 +13,5 @@ cmake --build "$build" --parallel "$(nproc)" --target test_base test_graph test_
 # X event queue, GL driver) is left out; our code's accesses are all checked.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/scripts/lanes/tsan.supp"
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" \
+"$root/scripts/xvfb.sh" \
   ctest --output-on-failure --timeout 600 -j "$(nproc)" ${VIDMO_LANE_TESTS:+-R "$VIDMO_LANE_TESTS"} -L streaming

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VIDMO_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" --preset release -B "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target test_soak
 export QT_QPA_PLATFORM=offscreen
 export VIDMO_SOAK_FRAMES=${VIDMO_VALGRIND_FRAMES:-400}

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VIDMO_BUILD_DIR:-$root/build}
 vm=${VIVID_VM:-$root/scripts/lanes/vivid-vm}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDMO_WERROR=ON >/dev/null
+cmake -S "$root" --preset unit -B "$build" >/dev/null
 cmake --build "$build" --target test_devices test_real_device_app --parallel "${VIDMO_JOBS:-$(nproc)}"
 
 # In the guest /dev/video0 must exist: VIDMO_REQUIRE_DEVICE turns the tests' skip into a failure.

@@ -19,9 +19,7 @@ property_frame::Hook g_hook;
 } // namespace
 
 namespace property_frame {
-ScopedHook::ScopedHook(Hook hook) : m_previous(std::exchange(g_hook, std::move(hook))) {}
-
-ScopedHook::~ScopedHook() { g_hook = std::move(m_previous); }
+Hook SwapHook(Hook value) { return std::exchange(g_hook, std::move(value)); }
 } // namespace property_frame
 
 HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objects, IUnknown** objectList,

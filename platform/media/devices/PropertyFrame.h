@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/base/ScopedOverride.h"
 #include "platform/media/com/Variant.h"
 #include "platform/media/com/Window.h"
 #include "platform/media/graph/GraphInterfaces.h"
@@ -20,14 +21,7 @@ namespace property_frame {
 // result. Lets tests look at and drive the frame without blocking.
 using Hook = std::function<int(QDialog& dialog)>;
 
-class ScopedHook {
-public:
-    explicit ScopedHook(Hook hook);
-    ~ScopedHook();
-    ScopedHook(const ScopedHook&) = delete;
-    ScopedHook& operator=(const ScopedHook&) = delete;
-
-private:
-    Hook m_previous;
-};
+// Puts a value in the seam and returns the one it replaced.
+Hook SwapHook(Hook value);
+using ScopedHook = ScopedOverride<Hook, &SwapHook>;
 } // namespace property_frame
