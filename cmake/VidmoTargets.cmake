@@ -115,20 +115,13 @@ function(vidmo_tests name dir)
   # One variable only: a list would lose its separators on the way through test discovery.
   # The source and build folders come from the test main (tests/support).
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
-  set(labels ${ARG_LABELS})
+  # One label a folder: a list would lose its separators on the way through discovery.
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  # Windows of tests running side by side on one X screen would cover each other's pixels.
   if(ARG_DISPLAY)
-    # Windows of tests running side by side on one X screen would cover each other's pixels.
     list(APPEND properties RESOURCE_LOCK x_screen)
-    # On a real X server a test may draw through OpenGL, which loads the GL driver.
-    list(APPEND labels gl)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-  # The labels are set once the tests are known, by a script CTest reads after the discovered
-  # list (PROPERTIES would run a list of labels together), so a folder may have several.
-  if(labels)
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-    file(WRITE "${script}"
-      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
-  endif()
 endfunction()
