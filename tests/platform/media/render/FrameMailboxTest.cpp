@@ -54,34 +54,59 @@ TEST(FrameMailbox, ClearForgetsWhatWasShown)
     EXPECT_EQ(box.ConsumerSlot(), -1);
 }
 
-// A producer writes a slot's number into its storage; the consumer must always find in its
-// slot the value that was written there, which fails if a slot is ever shared.
-TEST(FrameMailbox, ConcurrentProducerAndConsumerSeeConsistentSlots)
+// The producer fills its slot with one frame number, word by word, while the consumer reads
+// the slot it took: each side marks the slot it is in, so a slot ever held by both at once is
+// seen (by one side or the other, whichever marked second), and a consumer slot written under it
+// shows a torn frame. Frames only ever move forward.
+TEST(FrameMailbox, ConcurrentProducerAndConsumerNeverShareASlot)
 {
+    constexpr int kWords = 64;
     FrameMailbox box;
-    std::array<std::atomic<int>, FrameMailbox::kSlots> owner{};
+    std::array<std::array<std::atomic<int>, kWords>, FrameMailbox::kSlots> frames{};
+    std::array<std::atomic<bool>, FrameMailbox::kSlots> writing{};
+    std::array<std::atomic<bool>, FrameMailbox::kSlots> reading{};
     std::atomic<bool> done{false};
-    std::atomic<int> mismatches{0};
+    std::atomic<int> shared{0};
+    int torn = 0;
+    int backwards = 0;
+    int taken = 0;
     std::thread producer([&] {
-        for (int i = 0; i < 20000; ++i) {
-            const int slot = box.ProducerSlot();
-            owner[static_cast<std::size_t>(slot)].store(i + 1);
-            if (owner[static_cast<std::size_t>(slot)].load() != i + 1)
-                mismatches.fetch_add(1);
+        for (int frame = 1; frame <= 20000; ++frame) {
+            const auto slot = static_cast<std::size_t>(box.ProducerSlot());
+            writing[slot].store(true);
+            if (reading[slot].load())
+                shared.fetch_add(1);
+            for (std::atomic<int>& word : frames[slot])
+                word.store(frame);
+            writing[slot].store(false);
             box.Publish();
         }
         done.store(true);
     });
     int last = 0;
-    while (!done.load()) {
-        if (box.TakeLatest()) {
-            const int seen = owner[static_cast<std::size_t>(box.ConsumerSlot())].load();
-            if (seen < last)
-                mismatches.fetch_add(1); // frames only ever move forward
-            last = seen;
-        }
-    }
+    auto consume = [&] {
+        if (!box.TakeLatest())
+            return;
+        ++taken;
+        const auto slot = static_cast<std::size_t>(box.ConsumerSlot());
+        reading[slot].store(true);
+        if (writing[slot].load())
+            shared.fetch_add(1);
+        const int first = frames[slot][0].load();
+        for (const std::atomic<int>& word : frames[slot])
+            torn += word.load() != first;
+        backwards += first < last;
+        last = first;
+        reading[slot].store(false);
+    };
+    while (!done.load())
+        consume();
+    consume(); // the last frame published is still waiting, however the threads ran
     producer.join();
-    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(last, 20000) << "the newest frame is the last one taken";
+    EXPECT_EQ(shared.load(), 0) << "a slot was held by the producer and the consumer at once";
+    EXPECT_EQ(torn, 0) << "the consumer's slot was written while it was read";
+    EXPECT_EQ(backwards, 0);
 }
 } // namespace
