@@ -161,20 +161,10 @@ void CVidmoDoc::AddCaptureDevices(HTREEITEM hParent)
         AfxMessageBox(QStringLiteral("Get IEnumMoniker failed"), MB_OK);
         return;
     }
-    // Success without an enumerator: the category holds no device.
-    if (!monikers)
-        return;
-
-    ComPtr<IMoniker> moniker;
-    ULONG fetched = 0;
-    while (monikers->Next(1, moniker.put(), &fetched) == S_OK && moniker) {
-        FoundDevice device;
-        if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path)) && !device.name.isEmpty()) {
-            device.moniker = std::move(moniker);
-            if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
-                InsertCameraItem(tree, device.name, std::move(record), hParent);
-        }
-        moniker.reset();
+    // Success without an enumerator (the category holds no device) gives an empty list.
+    for (const FoundDevice& device : ReadDevices(monikers.get())) {
+        if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
+            InsertCameraItem(tree, device.name, std::move(record), hParent);
     }
 }
 
