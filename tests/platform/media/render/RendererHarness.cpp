@@ -58,6 +58,15 @@ CLSID ClassOf(RendererKind kind)
     return GUID_NULL;
 }
 
+MediaType VideoTypeOf(const VideoFormat& format)
+{
+    const bool packed = format.fourcc == FOURCC_YUY2;
+    const GUID subtype = packed ? MEDIASUBTYPE_YUY2
+                         : format.fourcc == FOURCC_YV12 ? MEDIASUBTYPE_YV12
+                                                        : MEDIASUBTYPE_I420;
+    return MediaType::Video(subtype, format.fourcc, packed ? 16 : 12, format.width, format.height, 400000);
+}
+
 bool ProcessEventsUntil(const std::function<bool()>& done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -123,7 +132,7 @@ RendererHarness::RendererHarness(RendererKind kind, const VideoFormat& format, i
         m_error = "configuring the renderer failed";
         return;
     }
-    m_source = MakeCom<TestVideoSource>(format);
+    m_source = MakeCom<TestPushSource>(VideoTypeOf(format));
     if (FAILED(m_source->ConnectTo(m_filter.get())))
         m_error = "connecting the test source failed";
 }
@@ -175,9 +184,9 @@ HRESULT RendererHarness::Stop()
     return m_source->Stop();
 }
 
-HRESULT RendererHarness::Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start)
+HRESULT RendererHarness::Send(const std::vector<BYTE>& frame, std::optional<REFERENCE_TIME> start)
 {
-    return m_source->Send(frame, start);
+    return m_source->Push(frame, start);
 }
 
 bool RendererHarness::StreamAndWait(int frames)
@@ -188,7 +197,7 @@ bool RendererHarness::StreamAndWait(int frames)
     // Frames come from a streaming thread, as in a running graph.
     std::thread streaming([&] {
         for (int i = 0; i < frames && SUCCEEDED(status); ++i)
-            status = m_source->Send(frame);
+            status = m_source->Push(frame);
     });
     streaming.join();
     if (FAILED(status))
