@@ -7,7 +7,7 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
-#include "tests/platform/media/render/RendererHarness.h"
+#include "tests/platform/media/render_display/RendererHarness.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

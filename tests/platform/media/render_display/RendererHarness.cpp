@@ -1,9 +1,5 @@
 // The renderer tests' harness.
-#include "tests/platform/media/render/RendererHarness.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "tests/platform/media/render_display/RendererHarness.h"
 
 #include <chrono>
 #include <thread>
@@ -17,20 +13,6 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
-
-RendererHarness::ScreenLock::ScreenLock() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-{
-    if (m_fd >= 0)
-        flock(m_fd, LOCK_EX);
-}
-
-RendererHarness::ScreenLock::~ScreenLock()
-{
-    if (m_fd >= 0) {
-        flock(m_fd, LOCK_UN);
-        close(m_fd);
-    }
-}
 
 std::string KindName(RendererKind kind)
 {

@@ -12,8 +12,8 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/render/RendererInterfaces.h"
 #include "platform/media/render/VideoRenderer.h"
+#include "tests/fakes/ColourBars.h"
 #include "tests/fakes/TestPushSource.h"
-#include "tests/platform/media/render/ColourBars.h"
 
 enum class RendererKind { Enhanced, Mixing9, Mixing7 };
 
@@ -48,20 +48,6 @@ public:
     QImage Screenshot(const std::string& name);
 
 private:
-    // Held for the harness's life: test processes running at once take turns on the screen,
-    // so that no other test's window covers this one while its pixels are read.
-    class ScreenLock {
-    public:
-        ScreenLock();
-        ~ScreenLock();
-        ScreenLock(const ScreenLock&) = delete;
-        ScreenLock& operator=(const ScreenLock&) = delete;
-
-    private:
-        int m_fd;
-    };
-
-    ScreenLock m_screenLock;
     RendererKind m_kind;
     VideoFormat m_format;
     std::unique_ptr<QWidget> m_window;
