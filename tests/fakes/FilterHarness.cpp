@@ -1,6 +1,17 @@
 // The filter harness: the filter's pins found by direction, the chain built, run and torn down.
 #include "tests/fakes/FilterHarness.h"
 
+HRESULT RunFilters(std::initializer_list<IBaseFilter*> downstreamFirst)
+{
+    for (IBaseFilter* filter : downstreamFirst)
+        if (const HRESULT hr = filter->Pause(); FAILED(hr))
+            return hr;
+    for (IBaseFilter* filter : downstreamFirst)
+        if (const HRESULT hr = filter->Run(0); FAILED(hr))
+            return hr;
+    return S_OK;
+}
+
 FilterHarness::FilterHarness(IBaseFilter* filter, std::vector<GUID> outputSubtypes)
     : m_filter(filter), m_sink(MakeCom<TestSinkFilter>(std::move(outputSubtypes)))
 {
@@ -60,12 +71,7 @@ HRESULT FilterHarness::Run()
 {
     if (!m_source)
         return E_UNEXPECTED;
-    HRESULT hr = m_sink->Run(0);
-    if (SUCCEEDED(hr))
-        hr = m_filter->Run(0);
-    if (SUCCEEDED(hr))
-        hr = m_source->Run(0);
-    return hr;
+    return RunFilters({m_sink.get(), m_filter.get(), m_source.get()});
 }
 
 HRESULT FilterHarness::Stop()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "tests/fakes/EventRecordingGraph.h"
 #include "tests/fakes/TestPushSource.h"
 #include "tests/fakes/TestSinkFilter.h"
+
+// Pauses, then runs the filters as a graph does, downstream first, with no clock (every sample
+// is due at once); the first failure.
+HRESULT RunFilters(std::initializer_list<IBaseFilter*> downstreamFirst);
 
 // The three filters share one event-recording graph and no clock, so a sample goes through on
 // the pushing thread and stands at the sink when Push returns. The destructor stops and

@@ -13,6 +13,7 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
+#include "tests/fakes/FilterHarness.h"
 
 std::string KindName(RendererKind kind)
 {
@@ -150,14 +151,7 @@ HRESULT RendererHarness::SetDestination(const RECT& dest)
 
 HRESULT RendererHarness::Run()
 {
-    HRESULT hr = m_filter->Pause();
-    if (SUCCEEDED(hr))
-        hr = m_source->Pause();
-    if (SUCCEEDED(hr))
-        hr = m_filter->Run(0);
-    if (SUCCEEDED(hr))
-        hr = m_source->Run(0);
-    return hr;
+    return RunFilters({m_filter.get(), m_source.get()});
 }
 
 HRESULT RendererHarness::Stop()
