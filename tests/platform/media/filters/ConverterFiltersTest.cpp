@@ -125,6 +125,11 @@ TEST_F(ConverterChain, ColourConverterOffersYuy2FirstAndConvertsFramesKeepingThe
     EXPECT_EQ(harness->Push(Bytes(5, 0), 6000), S_OK);
     EXPECT_FALSE(harness->Pull());
     EXPECT_NE(debug.find("dropped"), std::string::npos);
+
+    // The end of the stream passes on: the sink reports the stream complete.
+    EXPECT_TRUE(harness->Events().empty());
+    EXPECT_EQ(harness->PushEndOfStream(), S_OK);
+    EXPECT_EQ(harness->Events(), std::vector<LONG>{EC_COMPLETE});
 }
 
 TEST_F(ConverterChain, ColourConverterRefusesItsOwnLayoutAndOtherSizes)

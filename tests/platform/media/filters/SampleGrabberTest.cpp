@@ -94,6 +94,10 @@ TEST_F(SampleGrabberTest, BufferCallbackSeesTheDeliveredBytesAndTheSamplePassesO
 
     ASSERT_EQ(harness->Run(), S_OK);
     PushFrames(0, 3);
+    // The end of the stream passes on to the renderer, which reports the stream complete.
+    EXPECT_TRUE(harness->Events().empty());
+    EXPECT_EQ(harness->PushEndOfStream(), S_OK);
+    EXPECT_EQ(harness->Events(), std::vector<LONG>{EC_COMPLETE});
     ASSERT_EQ(harness->Stop(), S_OK);
 
     const std::vector<RecordingCallback::Call> calls = callback.Calls();
