@@ -97,14 +97,20 @@ set(VIDMO_CHECK_INCLUDES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vidmo_write_include_checks)
 
 # One GoogleTest executable per test folder, registered with CTest test by test.
+# DISPLAY: the tests open windows on the X server. GL: they draw through OpenGL too (which needs
+# the X server), labelled "gl" (the ASan lane runs those without the leak check).
 function(vidmo_tests name dir)
-  cmake_parse_arguments(ARG "DISPLAY" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;GL" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vidmo_test_support GTest::gtest GTest::gmock)
+  if(ARG_GL)
+    set(ARG_DISPLAY TRUE)
+    list(APPEND ARG_LABELS gl)
+  endif()
   # Tests that look at pixels need a real X server (run under Xvfb); the rest use offscreen.
   # They take turns on the screen (RESOURCE_LOCK below).
   if(ARG_DISPLAY)
@@ -115,13 +121,19 @@ function(vidmo_tests name dir)
   # One variable only: a list would lose its separators on the way through test discovery.
   # The source and build folders come from the test main (tests/support).
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
-  # One label a folder: a list would lose its separators on the way through discovery.
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
-  endif()
-  # Windows of tests running side by side on one X screen would cover each other's pixels.
+  # Windows of tests running side by side on one X screen would cover each other's pixels:
+  # CTest runs the tests that hold this lock one at a time, so no test takes a lock of its own.
   if(ARG_DISPLAY)
     list(APPEND properties RESOURCE_LOCK x_screen)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+    PROPERTIES ${properties})
+  # The labels, a list, would lose their separators on the way through discovery: a script
+  # CTest reads after the discovered tests gives them to every test of the list discovery made.
+  if(ARG_LABELS)
+    set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_script}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  endif()
 endfunction()

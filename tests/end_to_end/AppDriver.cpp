@@ -17,10 +17,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 
@@ -34,29 +30,6 @@
 #include "platform/framework/Resources.h"
 #include "platform/media/MediaPlatform.h"
 #include "simulator/RawVideoDlgTemplate.h"
-
-// Test programs running at once take turns on a shared X screen, so that no other test's window
-// covers the pane while its pixels are read.
-class AppDriver::ScreenTurn {
-public:
-    ScreenTurn() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-    {
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
-    }
-    ~ScreenTurn()
-    {
-        if (m_fd >= 0) {
-            flock(m_fd, LOCK_UN);
-            close(m_fd);
-        }
-    }
-    ScreenTurn(const ScreenTurn&) = delete;
-    ScreenTurn& operator=(const ScreenTurn&) = delete;
-
-private:
-    int m_fd;
-};
 
 namespace {
 struct Colour {
@@ -122,8 +95,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeout)
 }
 
 AppDriver::AppDriver()
-    : m_turn(std::make_unique<ScreenTurn>()),
-      m_boxes([this](const QString&, const QString& text, unsigned) {
+    : m_boxes([this](const QString&, const QString& text, unsigned) {
           m_messages << text;
           return IDOK;
       })

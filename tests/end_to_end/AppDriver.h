@@ -87,8 +87,6 @@ public:
     static double RowChange(const QImage& a, const QImage& b);
 
 private:
-    class ScreenTurn;
-    std::unique_ptr<ScreenTurn> m_turn;
     QStringList m_messages;
     message_box::ScopedHandler m_boxes;
     std::unique_ptr<CVidmoApp> m_app;

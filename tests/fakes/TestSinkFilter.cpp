@@ -1,4 +1,5 @@
-// A renderer-like filter for graph tests: one input pin that takes chosen subtypes and counts samples.
+// A renderer-like filter for tests: one input pin that takes chosen subtypes, counts samples and
+// records them.
 #include "TestSinkFilter.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ TestSinkFilter::Pin::Pin(TestSinkFilter* filter, HRESULT* phr)
 HRESULT TestSinkFilter::Pin::CheckMediaType(const MediaType* type)
 {
     const auto& accepted = m_sink->m_accepted;
-    if (type->get().majortype != MEDIATYPE_Video)
+    if (!type || type->get().majortype != MEDIATYPE_Video)
         return VFW_E_TYPE_NOT_ACCEPTED;
     if (accepted.empty() || std::find(accepted.begin(), accepted.end(), type->get().subtype) != accepted.end())
         return S_OK;
@@ -47,6 +48,11 @@ HRESULT TestSinkFilter::Pin::Receive(IMediaSample* sample)
         m_sink->m_lastFirstByte = m_sink->m_lastPointer[0];
         if (m_sink->holdSamples)
             m_sink->m_held.push_back(ComPtr<IMediaSample>(sample));
+        if (m_sink->copySamples) {
+            ReceivedSample& copy = m_sink->m_samples.emplace_back();
+            sample->GetTime(&copy.start, &copy.stop);
+            copy.bytes.assign(m_sink->m_lastPointer, m_sink->m_lastPointer + m_sink->m_lastLength);
+        }
     }
     m_sink->m_changed.notify_all();
     return (m_sink->refuseFrom >= 0 && index >= m_sink->refuseFrom) ? S_FALSE : S_OK;
@@ -140,6 +146,12 @@ BYTE TestSinkFilter::LastFirstByte()
 {
     std::lock_guard guard(m_dataLock);
     return m_lastFirstByte;
+}
+
+std::vector<ReceivedSample> TestSinkFilter::Samples()
+{
+    std::lock_guard guard(m_dataLock);
+    return m_samples;
 }
 
 void TestSinkFilter::ReleaseHeld()

@@ -1,4 +1,5 @@
-// A renderer-like filter for graph tests: one input pin that takes chosen subtypes and counts samples.
+// A renderer-like filter for tests: one input pin that takes chosen subtypes, counts samples and
+// records them.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,13 @@
 #include "platform/media/graph/BasePin.h"
 
 inline constexpr CLSID CLSID_TestSink = MakeGuid("6A4E39A2-7F0B-4C55-9D2E-0B1C2D3E4F51");
+
+// A copy of what one sample carried.
+struct ReceivedSample {
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    std::vector<BYTE> bytes;
+};
 
 // End of stream queues EC_COMPLETE on the graph, as a renderer does. Waits are bounded so a
 // failing test ends; they wait on events, never on time.
@@ -49,6 +57,7 @@ public:
     int refuseFrom = -1;     // Receive answers S_FALSE from this sample index on (-1: never)
     bool holdSamples = false; // keep a reference to every sample (starves the pool)
     bool refuseForeignAllocator = false; // take only the allocator the pin itself handed out
+    bool copySamples = false; // keep a copy of every sample taken (Samples()); off for free-running streams
     std::vector<std::string>* stateLog = nullptr; // "name:Stop" etc. appended on state changes
     std::string logName = "sink";
 
@@ -58,6 +67,8 @@ public:
     LONG LastLength();
     BYTE* LastPointer();
     BYTE LastFirstByte();
+    // The copies kept since the start, in order of arrival (with copySamples).
+    std::vector<ReceivedSample> Samples();
     int ReceivedWhileStopped() const { return m_whileStopped.load(); }
     void ReleaseHeld();
 
@@ -77,5 +88,6 @@ private:
     BYTE* m_lastPointer = nullptr;
     BYTE m_lastFirstByte = 0;
     std::vector<ComPtr<IMediaSample>> m_held;
+    std::vector<ReceivedSample> m_samples;
     std::atomic<int> m_whileStopped{0};
 };

@@ -9,10 +9,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -88,29 +84,6 @@ bool Near(QRgb pixel, int r, int g, int b, int tolerance = 40)
     return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
            std::abs(qBlue(pixel) - b) <= tolerance;
 }
-
-// Held while a test's window is on the screen: test processes on one X screen take turns (the
-// renderer tests take the same lock), so that no other window covers the pixels read back.
-class ScreenLock {
-public:
-    ScreenLock() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-    {
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
-    }
-    ~ScreenLock()
-    {
-        if (m_fd >= 0) {
-            flock(m_fd, LOCK_UN);
-            close(m_fd);
-        }
-    }
-    ScreenLock(const ScreenLock&) = delete;
-    ScreenLock& operator=(const ScreenLock&) = delete;
-
-private:
-    int m_fd;
-};
 
 struct RendererCase {
     const char* label;
@@ -205,7 +178,6 @@ protected:
         return text;
     }
 
-    ScreenLock screenLock_;
     CWinApp app_{QStringLiteral("Vidmo")};
     ComPtr<TestSourceFilter> source;
     std::unique_ptr<CameraItem> camera;

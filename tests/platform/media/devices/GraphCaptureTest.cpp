@@ -11,7 +11,7 @@
 #include "platform/media/devices/V4l2CaptureFilter.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "tests/fakes/FakeV4l2System.h"
-#include "tests/platform/media/devices/CaptureSink.h"
+#include "tests/fakes/TestSinkFilter.h"
 
 namespace {
 std::vector<std::uint8_t> Jpeg(int width, int height)
@@ -73,7 +73,8 @@ TEST_P(GraphCapture, RenderInsertsTheConverterTheRendererNeeds)
         ComPtr<ISampleGrabber> grabber = QueryAs<ISampleGrabber>(grabberFilter.get());
         ComPtr<CountingCallback> callback = MakeCom<CountingCallback>();
         ASSERT_EQ(grabber->SetCallback(callback.get(), 1), S_OK);
-        ComPtr<CaptureSink> renderer = MakeCom<CaptureSink>(route.rendererTakes);
+        ComPtr<TestSinkFilter> renderer = MakeCom<TestSinkFilter>(std::vector<GUID>{route.rendererTakes});
+        renderer->copySamples = true;
         ASSERT_EQ(graph->AddFilter(renderer.get(), L"Renderer"), S_OK);
 
         ASSERT_EQ(graph->Render(capture->GetPin(0)), S_OK);

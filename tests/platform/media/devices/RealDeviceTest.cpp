@@ -20,8 +20,8 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "platform/media/devices/V4l2CaptureFilter.h"
 #include "platform/media/graph/SystemClock.h"
-#include "tests/platform/media/devices/CaptureSink.h"
-#include "tests/platform/media/devices/EventRecordingGraph.h"
+#include "tests/fakes/EventRecordingGraph.h"
+#include "tests/fakes/TestSinkFilter.h"
 
 namespace {
 // What each open descriptor of this process refers to.
@@ -122,10 +122,11 @@ TEST_F(RealDevice, IsFoundNamedAndStreamsEveryFormatItOffersWithoutLeaks)
         const bool seen = std::find(tried.begin(), tried.end(), type->subtype) != tried.end();
         if (!seen && vih->bmiHeader.biWidth <= 640) {
             tried.push_back(type->subtype);
-            ComPtr<CaptureSink> sink = MakeCom<CaptureSink>();
+            ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>();
+            sink->copySamples = true;
             sink->SetSyncSource(clock.get());
             EXPECT_EQ(config->SetFormat(type), S_OK);
-            ASSERT_EQ(pin->Connect(sink->Pin(), nullptr), S_OK);
+            ASSERT_EQ(pin->Connect(sink->InputPin(), nullptr), S_OK);
             REFERENCE_TIME now = 0;
             clock->GetTime(&now);
             sink->Run(now);
@@ -144,7 +145,7 @@ TEST_F(RealDevice, IsFoundNamedAndStreamsEveryFormatItOffersWithoutLeaks)
             }
             std::printf("  streamed %zu frames\n", samples.size());
             pin->Disconnect();
-            sink->Pin()->Disconnect();
+            sink->InputPin()->Disconnect();
         }
         DeleteMediaType(type);
     }
@@ -246,7 +247,7 @@ protected:
         filter->JoinFilterGraph(graph.get(), L"Video Capture");
         filter->SetSyncSource(clock.get());
         sink->SetSyncSource(clock.get());
-        ASSERT_EQ(Pin()->Connect(sink->Pin(), nullptr), S_OK);
+        ASSERT_EQ(Pin()->Connect(sink->InputPin(), nullptr), S_OK);
     }
     void TearDown() override
     {
@@ -256,7 +257,7 @@ protected:
         sink->Stop();
         EXPECT_EQ(DeviceMappings(), 0);
         Pin()->Disconnect();
-        sink->Pin()->Disconnect();
+        sink->InputPin()->Disconnect();
         filter->JoinFilterGraph(nullptr, nullptr);
         controls = nullptr;
         filter = nullptr;
@@ -276,7 +277,7 @@ protected:
 
     ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
     ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
-    ComPtr<CaptureSink> sink = MakeCom<CaptureSink>();
+    ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>();
     ComPtr<IBaseFilter> filter;
     ComPtr<IDeviceControls> controls;
 };
@@ -288,7 +289,7 @@ TEST_F(RealDeviceSession, DamagedBuffersAndARefusedRequeueAreSkipped)
     ASSERT_TRUE(sink->WaitForSamples(2));
     Inject(kVividBufferFlagError);
     Inject(kVividQbufError);
-    const std::size_t before = sink->Samples().size();
+    const int before = sink->Received();
     EXPECT_TRUE(sink->WaitForSamples(before + 4));
     EXPECT_TRUE(graph->Events().empty());
 }

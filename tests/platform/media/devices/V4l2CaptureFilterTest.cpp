@@ -8,9 +8,9 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/V4l2CaptureFilter.h"
 #include "platform/media/graph/SystemClock.h"
+#include "tests/fakes/EventRecordingGraph.h"
 #include "tests/fakes/FakeV4l2System.h"
-#include "tests/platform/media/devices/CaptureSink.h"
-#include "tests/platform/media/devices/EventRecordingGraph.h"
+#include "tests/fakes/TestSinkFilter.h"
 
 namespace {
 constexpr std::size_t kYuyvFrame = 176 * 2 * 144;
@@ -61,6 +61,7 @@ protected:
         system.Add("/dev/video0", camera);
         ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", "platform:fake"}, &filter), S_OK);
         filter->JoinFilterGraph(graph.get(), L"Video Capture");
+        sink->copySamples = true;
         sink->JoinFilterGraph(graph.get(), L"Sink");
         filter->SetSyncSource(clock.get());
         sink->SetSyncSource(clock.get());
@@ -72,7 +73,7 @@ protected:
             return;
         Stop();
         pin()->Disconnect();
-        sink->Pin()->Disconnect();
+        sink->InputPin()->Disconnect();
         filter->JoinFilterGraph(nullptr, nullptr);
         sink->JoinFilterGraph(nullptr, nullptr);
         EXPECT_EQ(system.LiveMappings(), 0);
@@ -82,7 +83,7 @@ protected:
     }
 
     IPin* pin() { return filter->GetPin(0); }
-    HRESULT Connect() { return pin()->Connect(sink->Pin(), nullptr); }
+    HRESULT Connect() { return pin()->Connect(sink->InputPin(), nullptr); }
     HRESULT Run()
     {
         REFERENCE_TIME now = 0;
@@ -101,7 +102,7 @@ protected:
     std::shared_ptr<FakeV4l2Device> camera = FakeV4l2System::MakeCamera("Fake Camera");
     ComPtr<EventRecordingGraph> graph = MakeCom<EventRecordingGraph>();
     ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
-    ComPtr<CaptureSink> sink = MakeCom<CaptureSink>();
+    ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>();
     ComPtr<V4l2CaptureFilter> filter;
 };
 
@@ -177,7 +178,7 @@ TEST_F(CaptureFilter, SetFormatChoosesTheTypeOfTheNextConnection)
     ASSERT_EQ(Config()->GetStreamCaps(0, &yuy2, nullptr), S_OK);
     EXPECT_EQ(Config()->SetFormat(yuy2), VFW_E_ALREADY_CONNECTED);
     pin()->Disconnect();
-    sink->Pin()->Disconnect();
+    sink->InputPin()->Disconnect();
     reinterpret_cast<VIDEOINFOHEADER*>(yuy2->pbFormat)->bmiHeader.biWidth = 200;
     EXPECT_EQ(Config()->SetFormat(yuy2), VFW_E_INVALIDMEDIATYPE);
     DeleteMediaType(yuy2);

@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/base/DebugOutput.h"
@@ -12,9 +13,8 @@
 #include "platform/media/filters/FilterClasses.h"
 #include "platform/media/filters/MjpegDecoder.h"
 #include "platform/media/graph/ConverterRegistry.h"
-#include "tests/platform/media/filters/FrameSink.h"
+#include "tests/fakes/FilterHarness.h"
 #include "tests/fakes/TestPattern.h"
-#include "tests/platform/media/filters/FrameSource.h"
 
 namespace {
 using Bytes = std::vector<BYTE>;
@@ -51,38 +51,16 @@ protected:
     void Build(const CLSID& converterClass, const MediaType& input, const GUID& output)
     {
         RegisterFilterClasses();
+        ComPtr<IBaseFilter> converter;
         ASSERT_EQ(CoCreateInstance(converterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    converter.put_void()),
                   S_OK);
-        source = MakeCom<FrameSource>(input);
-        sink = MakeCom<FrameSink>(output);
-        ComPtr<IEnumPins> pins;
-        ASSERT_EQ(converter->EnumPins(pins.put()), S_OK);
-        ASSERT_EQ(pins->Next(1, in.put(), nullptr), S_OK);
-        ASSERT_EQ(pins->Next(1, out.put(), nullptr), S_OK);
-        ASSERT_EQ(source->Pin()->Connect(in.get(), nullptr), S_OK);
-        ASSERT_EQ(out->Connect(sink->Pin(), nullptr), S_OK);
-        for (IBaseFilter* f : {static_cast<IBaseFilter*>(sink.get()), converter.get(),
-                               static_cast<IBaseFilter*>(source.get())})
-            ASSERT_EQ(f->Run(0), S_OK);
+        harness.emplace(converter.get(), std::vector<GUID>{output});
+        ASSERT_EQ(harness->Connect(input), S_OK);
+        ASSERT_EQ(harness->Run(), S_OK);
     }
 
-    void TearDown() override
-    {
-        if (!converter)
-            return;
-        for (IBaseFilter* f : {static_cast<IBaseFilter*>(source.get()), converter.get(),
-                               static_cast<IBaseFilter*>(sink.get())})
-            f->Stop();
-        for (IPin* p : {source->Pin(), in.get(), out.get(), sink->Pin()})
-            p->Disconnect();
-    }
-
-    ComPtr<IBaseFilter> converter;
-    ComPtr<FrameSource> source;
-    ComPtr<FrameSink> sink;
-    ComPtr<IPin> in;
-    ComPtr<IPin> out;
+    std::optional<FilterHarness> harness;
 };
 } // namespace
 
@@ -127,26 +105,31 @@ TEST_F(ConverterChain, ColourConverterOffersYuy2FirstAndConvertsFramesKeepingThe
 {
     Build(CLSID_ColorConverter, MediaType::Video(MEDIASUBTYPE_UYVY, FOURCC_UYVY, 16, 4, 2, 333333), MEDIASUBTYPE_I420);
     ComPtr<IEnumMediaTypes> types;
-    ASSERT_EQ(out->EnumMediaTypes(types.put()), S_OK);
+    ASSERT_EQ(harness->OutputPin()->EnumMediaTypes(types.put()), S_OK);
     AM_MEDIA_TYPE* first = nullptr;
     ASSERT_EQ(types->Next(1, &first, nullptr), S_OK);
     EXPECT_EQ(first->subtype, MEDIASUBTYPE_YUY2);
     DeleteMediaType(first);
 
     const Bytes uyvy{100, 10, 200, 20, 110, 30, 210, 40, 102, 50, 202, 60, 112, 70, 212, 80};
-    EXPECT_EQ(source->Push(uyvy, 5000), S_OK);
-    const auto frames = sink->Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].bytes, (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 101, 111, 201, 211}));
-    EXPECT_EQ(frames[0].start, 5000);
-    EXPECT_EQ(frames[0].stop, 5000 + 333333);
+    EXPECT_EQ(harness->Push(uyvy, 5000), S_OK);
+    const auto frame = harness->Pull();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes, (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 101, 111, 201, 211}));
+    EXPECT_EQ(frame->start, 5000);
+    EXPECT_EQ(frame->stop, 5000 + 333333);
 
     // A short frame is dropped and the stream goes on.
     std::string debug;
     debug_output::ScopedCapture capture([&](const std::string& line) { debug += line; });
-    EXPECT_EQ(source->Push(Bytes(5, 0), 6000), S_OK);
-    EXPECT_EQ(sink->Frames().size(), 1u);
+    EXPECT_EQ(harness->Push(Bytes(5, 0), 6000), S_OK);
+    EXPECT_FALSE(harness->Pull());
     EXPECT_NE(debug.find("dropped"), std::string::npos);
+
+    // The end of the stream passes on: the sink reports the stream complete.
+    EXPECT_TRUE(harness->Events().empty());
+    EXPECT_EQ(harness->PushEndOfStream(), S_OK);
+    EXPECT_EQ(harness->Events(), std::vector<LONG>{EC_COMPLETE});
 }
 
 TEST_F(ConverterChain, ColourConverterRefusesItsOwnLayoutAndOtherSizes)
@@ -155,9 +138,9 @@ TEST_F(ConverterChain, ColourConverterRefusesItsOwnLayoutAndOtherSizes)
     const MediaType same = MediaType::Video(MEDIASUBTYPE_YUY2, FOURCC_YUY2, 16, 4, 2, 333333);
     const MediaType bigger = MediaType::Video(MEDIASUBTYPE_I420, FOURCC_I420, 12, 8, 2, 333333);
     const MediaType fine = MediaType::Video(MEDIASUBTYPE_I420, FOURCC_I420, 12, 4, 2, 333333);
-    EXPECT_NE(out->QueryAccept(&same.get()), S_OK);
-    EXPECT_NE(out->QueryAccept(&bigger.get()), S_OK);
-    EXPECT_EQ(out->QueryAccept(&fine.get()), S_OK);
+    EXPECT_NE(harness->OutputPin()->QueryAccept(&same.get()), S_OK);
+    EXPECT_NE(harness->OutputPin()->QueryAccept(&bigger.get()), S_OK);
+    EXPECT_EQ(harness->OutputPin()->QueryAccept(&fine.get()), S_OK);
 }
 
 struct DecodeCase {
@@ -198,12 +181,13 @@ TEST_P(MjpegDecoding, DrawsThePatternInLimitedRangeInEachOutputLayout)
     constexpr int kWidth = 256;
     constexpr int kHeight = 48; // three strips of 16 rows, the last of 4:2:2 half full
     Build(CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, kWidth, kHeight, 333333), c.output);
-    EXPECT_EQ(source->Push(test_pattern::Jpeg(kWidth, kHeight, 3, c.subsampling), 0), S_OK);
-    const auto frames = sink->Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    ASSERT_EQ(frames[0].bytes.size(), c.layout == FrameLayout::YUY2 ? kWidth * 2u * kHeight : kWidth * 3u * kHeight / 2);
+    EXPECT_EQ(harness->Push(test_pattern::Jpeg(kWidth, kHeight, 3, c.subsampling), 0), S_OK);
+    const auto frame = harness->Pull();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(harness->Pull());
+    ASSERT_EQ(frame->bytes.size(), c.layout == FrameLayout::YUY2 ? kWidth * 2u * kHeight : kWidth * 3u * kHeight / 2);
     const test_pattern::Match match =
-        test_pattern::Compare(AsI420(frames[0].bytes, c.layout, kWidth, kHeight).data(), kWidth, kHeight, 3);
+        test_pattern::Compare(AsI420(frame->bytes, c.layout, kWidth, kHeight).data(), kWidth, kHeight, 3);
     EXPECT_LE(match.worstLuma, 8);
     EXPECT_LE(match.worstChroma, 10);
 }
@@ -222,13 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConverterChain, MjpegDecoderDropsDamagedFramesWithOneDebugLineForEachRunOfThem)
 {
     Build(CLSID_MjpegDecoder, MediaType::Video(MEDIASUBTYPE_MJPG, FOURCC_MJPG, 24, 64, 16, 333333), MEDIASUBTYPE_YUY2);
-    EXPECT_EQ(source->Push(Jpeg(64, 16, 128), 0), S_OK);
-    const auto frames = sink->Frames();
-    ASSERT_EQ(frames.size(), 1u);
-    ASSERT_EQ(frames[0].bytes.size(), 64u * 2 * 16);
-    for (std::size_t i = 0; i < frames[0].bytes.size(); i += 2) {
-        EXPECT_NEAR(frames[0].bytes[i], 126, 2) << i;     // limited-range luma of mid grey
-        EXPECT_NEAR(frames[0].bytes[i + 1], 128, 2) << i; // no colour
+    EXPECT_EQ(harness->Push(Jpeg(64, 16, 128), 0), S_OK);
+    const auto frame = harness->Pull();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(harness->Pull());
+    ASSERT_EQ(frame->bytes.size(), 64u * 2 * 16);
+    for (std::size_t i = 0; i < frame->bytes.size(); i += 2) {
+        EXPECT_NEAR(frame->bytes[i], 126, 2) << i;     // limited-range luma of mid grey
+        EXPECT_NEAR(frame->bytes[i + 1], 128, 2) << i; // no colour
     }
 
     std::vector<std::string> lines;
@@ -245,18 +230,19 @@ TEST_F(ConverterChain, MjpegDecoderDropsDamagedFramesWithOneDebugLineForEachRunO
     const Bytes garbage(300, 0x5A);
     const Bytes otherSize = test_pattern::Jpeg(32, 16, 0, TJSAMP_422);
     for (const Bytes* bad : std::initializer_list<const Bytes*>{&brokenHeader, &truncated, &strayEnd, &garbage, &otherSize})
-        EXPECT_EQ(source->Push(*bad, 1), S_OK);
-    EXPECT_EQ(sink->Frames().size(), 1u) << "a damaged frame was delivered";
+        EXPECT_EQ(harness->Push(*bad, 1), S_OK);
+    EXPECT_FALSE(harness->Pull()) << "a damaged frame was delivered";
     EXPECT_EQ(lines.size(), 1u) << "one line for the run";
 
     // Padding before the end marker, as some cameras send, is no damage.
     Bytes padded = good;
     padded.insert(padded.end() - 2, {0x00, 0x00, 0x00});
-    EXPECT_EQ(source->Push(padded, 2), S_OK);
-    EXPECT_EQ(sink->Frames().size(), 2u);
-    EXPECT_EQ(source->Push(garbage, 3), S_OK);
-    EXPECT_EQ(source->Push(good, 4), S_OK);
-    EXPECT_EQ(sink->Frames().size(), 3u);
+    EXPECT_EQ(harness->Push(padded, 2), S_OK);
+    EXPECT_TRUE(harness->Pull());
+    EXPECT_EQ(harness->Push(garbage, 3), S_OK);
+    EXPECT_EQ(harness->Push(good, 4), S_OK);
+    EXPECT_TRUE(harness->Pull());
+    EXPECT_FALSE(harness->Pull());
     ASSERT_EQ(lines.size(), 2u) << "the second run has a line of its own";
     for (const auto& line : lines) {
         EXPECT_EQ(line.rfind("MJPEG decoder: dropping frames (", 0), 0u) << line;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/render/ColorMatrix.h"
-#include "tests/platform/media/render/ColourBars.h"
+#include "tests/fakes/ColourBars.h"
 
 namespace {
 constexpr int kTolerance = 12;

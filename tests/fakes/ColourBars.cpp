@@ -1,5 +1,5 @@
 // Colour bars written as YUV by the standard BT.601 limited-range equations.
-#include "tests/platform/media/render/ColourBars.h"
+#include "tests/fakes/ColourBars.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "tests/platform/media/render/RendererHarness.h"
+#include "tests/platform/media/render_display/RendererHarness.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

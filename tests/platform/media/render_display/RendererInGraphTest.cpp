@@ -9,7 +9,7 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/graph/GraphClasses.h"
 #include "platform/media/render/RendererClasses.h"
-#include "tests/platform/media/render/RendererHarness.h"
+#include "tests/platform/media/render_display/RendererHarness.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -27,7 +27,7 @@ protected:
                                    m_graph.put_void()),
                   S_OK);
         ASSERT_EQ(m_graph.As(m_control), S_OK);
-        m_source = MakeCom<TestVideoSource>(m_format);
+        m_source = MakeCom<TestPushSource>(VideoTypeOf(m_format));
         ASSERT_EQ(m_graph->AddFilter(m_source.get(), L"Video Capture"), S_OK);
     }
 
@@ -40,7 +40,7 @@ protected:
     VideoFormat m_format{FOURCC_YUY2, 160, 120};
     ComPtr<IGraphBuilder> m_graph;
     ComPtr<IMediaControl> m_control;
-    ComPtr<TestVideoSource> m_source;
+    ComPtr<TestPushSource> m_source;
 };
 
 TEST_F(RendererInGraph, RenderUsesTheWindowlessRendererAlreadyInTheGraphAndKeepsTime)
@@ -70,7 +70,7 @@ TEST_F(RendererInGraph, RenderUsesTheWindowlessRendererAlreadyInTheGraphAndKeeps
     std::thread streaming([&] {
         for (int i = 0; i < 4; ++i) {
             const REFERENCE_TIME start = i * kFrameTime;
-            if (m_source->Send(frame, &start) != S_OK)
+            if (m_source->Push(frame, start) != S_OK)
                 return;
             REFERENCE_TIME now = 0;
             renderer.StreamTime(&now);
@@ -92,7 +92,7 @@ TEST_F(RendererInGraph, GraphStopReleasesASampleWaitingForItsTime)
     // A stream of a frame a second: its next frame is due in a second.
     const REFERENCE_TIME inASecond = 10'000'000;
     const REFERENCE_TIME ends = 2 * inASecond;
-    auto sending = std::async(std::launch::async, [&] { return m_source->Send(frame, &inASecond, &ends); });
+    auto sending = std::async(std::launch::async, [&] { return m_source->Push(frame, inASecond, ends); });
     ASSERT_EQ(m_control->Stop(), S_OK);
     EXPECT_NE(sending.get(), S_OK);
 }
@@ -110,7 +110,7 @@ TEST_F(RendererInGraph, AFrameStampedAnHourAheadIsShownAtOnceAndTheNextOnesKeepT
     std::vector<REFERENCE_TIME> presentedAt;
     auto streaming = std::async(std::launch::async, [&] {
         for (const REFERENCE_TIME start : starts) {
-            if (m_source->Send(frame, &start) != S_OK)
+            if (m_source->Push(frame, start) != S_OK)
                 return;
             REFERENCE_TIME now = 0;
             video.StreamTime(&now);
@@ -140,7 +140,7 @@ TEST_F(RendererInGraph, RenderFallsBackToTheDefaultRendererInItsOwnWindow)
     ASSERT_NE(renderer.OwnWindow(), nullptr);
     EXPECT_TRUE(renderer.OwnWindow()->isVisible());
     ASSERT_EQ(m_control->Run(), S_OK);
-    ASSERT_EQ(m_source->Send(colour_bars::Make(m_format)), S_OK);
+    ASSERT_EQ(m_source->Push(colour_bars::Make(m_format)), S_OK);
     EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().FramesShown() > 0; }));
 }
 } // namespace

@@ -1,6 +1,7 @@
-// A stand-in graph for capture tests: filters join it, and it records the events they send.
+// A stand-in graph for filter tests: filters join it, and it records the events they send.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
-#include "tests/platform/media/render/RendererHarness.h"
+#include "tests/platform/media/render_display/RendererHarness.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(RendererControls, NativeSizeAndModeLockAfterConnection)
     ComPtr<IVMRFilterConfig> config;
     ASSERT_EQ(filter.As(config), S_OK);
     ASSERT_EQ(config->SetRenderingMode(VMRMode_Windowless), S_OK);
-    auto source = MakeCom<TestVideoSource>(VideoFormat{FOURCC_YUY2, 176, 144});
+    auto source = MakeCom<TestPushSource>(VideoTypeOf(VideoFormat{FOURCC_YUY2, 176, 144}));
     ASSERT_EQ(source->ConnectTo(filter.get()), S_OK);
     EXPECT_EQ(config->SetRenderingMode(VMRMode_Windowless), VFW_E_WRONG_STATE);
     ComPtr<IVMRWindowlessControl> control;
@@ -167,7 +167,7 @@ TEST_F(RendererControls, StopEndsTheWaitOfAFutureSample)
     ASSERT_EQ(harness.Run(), S_OK);
     const std::vector<BYTE> frame = colour_bars::Make(VideoFormat{FOURCC_I420, 64, 48});
     const REFERENCE_TIME nextFrame = 600'000; // due in 60 ms, which the still clock never reaches
-    auto sending = std::async(std::launch::async, [&] { return harness.Send(frame, &nextFrame); });
+    auto sending = std::async(std::launch::async, [&] { return harness.Send(frame, nextFrame); });
     harness.Filter()->Stop();
     EXPECT_NE(sending.get(), S_OK); // dropped, not shown
     for (int i = 0; i < 5; ++i)
@@ -180,7 +180,7 @@ TEST_F(RendererControls, DefaultRendererOpensItsOwnWindowAndFollowsItsSize)
 {
     ComPtr<IBaseFilter> filter = Make<IBaseFilter>(CLSID_VideoRenderer);
     ASSERT_TRUE(filter);
-    auto source = MakeCom<TestVideoSource>(VideoFormat{FOURCC_YUY2, 160, 120});
+    auto source = MakeCom<TestPushSource>(VideoTypeOf(VideoFormat{FOURCC_YUY2, 160, 120}));
     ASSERT_EQ(source->ConnectTo(filter.get()), S_OK);
     auto& renderer = *static_cast<VideoRenderer*>(filter.get());
     QWidget* own = renderer.OwnWindow();
@@ -192,7 +192,7 @@ TEST_F(RendererControls, DefaultRendererOpensItsOwnWindowAndFollowsItsSize)
     ASSERT_EQ(source->Pause(), S_OK);
     ASSERT_EQ(filter->Run(0), S_OK);
     ASSERT_EQ(source->Run(0), S_OK);
-    ASSERT_EQ(source->Send(colour_bars::Make(VideoFormat{FOURCC_YUY2, 160, 120})), S_OK);
+    ASSERT_EQ(source->Push(colour_bars::Make(VideoFormat{FOURCC_YUY2, 160, 120})), S_OK);
     EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().FramesShown() > 0; }));
     own->resize(300, 200);
     EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().Widget()->size() == QSize(300, 200); }));

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -11,13 +12,15 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/render/RendererInterfaces.h"
 #include "platform/media/render/VideoRenderer.h"
-#include "tests/platform/media/render/ColourBars.h"
-#include "tests/platform/media/render/TestVideoSource.h"
+#include "tests/fakes/ColourBars.h"
+#include "tests/fakes/TestPushSource.h"
 
 enum class RendererKind { Enhanced, Mixing9, Mixing7 };
 
 std::string KindName(RendererKind kind);
 CLSID ClassOf(RendererKind kind);
+// The media type a test source offers a renderer for the format: 25 frames a second.
+MediaType VideoTypeOf(const VideoFormat& format);
 
 // One renderer made by its class, configured windowless inside a top-level window of its
 // own, with a connected test source.
@@ -37,33 +40,19 @@ public:
     // Runs both filters, with no clock (every frame at once).
     HRESULT Run();
     HRESULT Stop();
-    // Sends one frame on the calling thread; the renderer's status.
-    HRESULT Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start = nullptr);
+    // Sends one frame on the calling thread, stamped from start or unstamped; the renderer's status.
+    HRESULT Send(const std::vector<BYTE>& frame, std::optional<REFERENCE_TIME> start = std::nullopt);
     // Sends frames from another thread and waits until the widget has drawn one of them.
     bool StreamAndWait(int frames);
     // The window's pixels as the X server has them, saved under /tmp/vidmo-shots/name.png.
     QImage Screenshot(const std::string& name);
 
 private:
-    // Held for the harness's life: test processes running at once take turns on the screen,
-    // so that no other test's window covers this one while its pixels are read.
-    class ScreenLock {
-    public:
-        ScreenLock();
-        ~ScreenLock();
-        ScreenLock(const ScreenLock&) = delete;
-        ScreenLock& operator=(const ScreenLock&) = delete;
-
-    private:
-        int m_fd;
-    };
-
-    ScreenLock m_screenLock;
     RendererKind m_kind;
     VideoFormat m_format;
     std::unique_ptr<QWidget> m_window;
     ComPtr<IBaseFilter> m_filter;
-    ComPtr<TestVideoSource> m_source;
+    ComPtr<TestPushSource> m_source;
     ComPtr<IVMRWindowlessControl9> m_vmr9;
     ComPtr<IVMRWindowlessControl> m_vmr7;
     ComPtr<IMFVideoDisplayControl> m_evr;

@@ -1,9 +1,5 @@
 // The renderer tests' harness.
-#include "tests/platform/media/render/RendererHarness.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "tests/platform/media/render_display/RendererHarness.h"
 
 #include <chrono>
 #include <thread>
@@ -17,20 +13,7 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
-
-RendererHarness::ScreenLock::ScreenLock() : m_fd(open("/tmp/vidmo-screen.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-{
-    if (m_fd >= 0)
-        flock(m_fd, LOCK_EX);
-}
-
-RendererHarness::ScreenLock::~ScreenLock()
-{
-    if (m_fd >= 0) {
-        flock(m_fd, LOCK_UN);
-        close(m_fd);
-    }
-}
+#include "tests/fakes/FilterHarness.h"
 
 std::string KindName(RendererKind kind)
 {
@@ -56,6 +39,15 @@ CLSID ClassOf(RendererKind kind)
         return CLSID_VideoMixingRenderer;
     }
     return GUID_NULL;
+}
+
+MediaType VideoTypeOf(const VideoFormat& format)
+{
+    const bool packed = format.fourcc == FOURCC_YUY2;
+    const GUID subtype = packed ? MEDIASUBTYPE_YUY2
+                         : format.fourcc == FOURCC_YV12 ? MEDIASUBTYPE_YV12
+                                                        : MEDIASUBTYPE_I420;
+    return MediaType::Video(subtype, format.fourcc, packed ? 16 : 12, format.width, format.height, 400000);
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& done)
@@ -123,7 +115,7 @@ RendererHarness::RendererHarness(RendererKind kind, const VideoFormat& format, i
         m_error = "configuring the renderer failed";
         return;
     }
-    m_source = MakeCom<TestVideoSource>(format);
+    m_source = MakeCom<TestPushSource>(VideoTypeOf(format));
     if (FAILED(m_source->ConnectTo(m_filter.get())))
         m_error = "connecting the test source failed";
 }
@@ -159,14 +151,7 @@ HRESULT RendererHarness::SetDestination(const RECT& dest)
 
 HRESULT RendererHarness::Run()
 {
-    HRESULT hr = m_filter->Pause();
-    if (SUCCEEDED(hr))
-        hr = m_source->Pause();
-    if (SUCCEEDED(hr))
-        hr = m_filter->Run(0);
-    if (SUCCEEDED(hr))
-        hr = m_source->Run(0);
-    return hr;
+    return RunFilters({m_filter.get(), m_source.get()});
 }
 
 HRESULT RendererHarness::Stop()
@@ -175,9 +160,9 @@ HRESULT RendererHarness::Stop()
     return m_source->Stop();
 }
 
-HRESULT RendererHarness::Send(const std::vector<BYTE>& frame, const REFERENCE_TIME* start)
+HRESULT RendererHarness::Send(const std::vector<BYTE>& frame, std::optional<REFERENCE_TIME> start)
 {
-    return m_source->Send(frame, start);
+    return m_source->Push(frame, start);
 }
 
 bool RendererHarness::StreamAndWait(int frames)
@@ -188,7 +173,7 @@ bool RendererHarness::StreamAndWait(int frames)
     // Frames come from a streaming thread, as in a running graph.
     std::thread streaming([&] {
         for (int i = 0; i < frames && SUCCEEDED(status); ++i)
-            status = m_source->Send(frame);
+            status = m_source->Push(frame);
     });
     streaming.join();
     if (FAILED(status))
