@@ -42,6 +42,22 @@ bool WriteTestSource(const QString& ffmpeg, const QString& path, int width, int 
                                    QString::number(frames), "-f", "rawvideo", "-pix_fmt", pixelFormat, path}) == 0;
 }
 
+// A case that runs ffmpeg, skipped with the reason where it is not installed, with a folder of
+// its own for the files.
+template <class Case>
+class FfmpegCaseTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        ffmpeg = peer_test::FindProgram("ffmpeg");
+        if (ffmpeg.isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    QString ffmpeg;
+    QTemporaryDir dir;
+};
+
 struct FileCase {
     const char* pixelFormat;
     const char* fourCC;
@@ -49,15 +65,11 @@ struct FileCase {
     int height;
 };
 
-class FfmpegFileTest : public ::testing::TestWithParam<FileCase> {};
+class FfmpegFileTest : public FfmpegCaseTest<FileCase> {};
 
 TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
 {
-    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
     const FileCase c = GetParam();
-    QTemporaryDir dir;
     const QString path = dir.filePath("testsrc.raw");
     constexpr int kFrames = 5;
     ASSERT_TRUE(WriteTestSource(ffmpeg, path, c.width, c.height, c.pixelFormat, kFrames));
@@ -152,15 +164,11 @@ double Psnr(const QImage& a, const QImage& b)
 // rows taken 2 bytes short give a slanted green and magenta picture at about 3 dB.
 constexpr double kSamePicturePsnr = 40.0;
 
-class PeerPictureTest : public ::testing::TestWithParam<PictureCase> {};
+class PeerPictureTest : public FfmpegCaseTest<PictureCase> {};
 
 TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
 {
-    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
     const PictureCase c = GetParam();
-    QTemporaryDir dir;
     const QString raw = dir.filePath("frame.raw");
     const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
     switch (c.writer) {
