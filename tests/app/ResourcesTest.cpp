@@ -507,36 +507,26 @@ ShownDialog InspectWindow(QWidget* window)
     return shown;
 }
 
-// The dialog of that number as the framework shows it in the current language.
-ShownDialog ShowDialog(UINT id)
+// The dialog as the framework shows it.
+ShownDialog ShowDialog(const DialogTemplate& dialogTemplate)
 {
-    const DialogTemplate* dialogTemplate = Resources::FindDialog(id);
-    if (!dialogTemplate) {
-        ADD_FAILURE() << "no dialog " << id;
-        return {};
-    }
     ShownDialog shown;
     dialog_driver::ScopedDriver driver([&shown](CDialog& dialog) {
         QApplication::processEvents();
         shown = InspectWindow(dialog.Window());
         dialog.EndDialog(IDCANCEL);
     });
-    CDialog dialog(*dialogTemplate);
+    CDialog dialog(dialogTemplate);
     dialog.DoModal();
     return shown;
 }
 
 // The band beside the toolbar as a dialog bar lays it out.
-ShownDialog ShowBar(UINT id)
+ShownDialog ShowBar(const DialogTemplate& dialogTemplate)
 {
-    const DialogTemplate* dialogTemplate = Resources::FindDialog(id);
-    if (!dialogTemplate) {
-        ADD_FAILURE() << "no dialog " << id;
-        return {};
-    }
     QWidget bar;
-    dialogTemplate->CreateControls(&bar);
-    bar.setFixedSize(dialogTemplate->PixelSize());
+    dialogTemplate.CreateControls(&bar);
+    bar.setFixedSize(dialogTemplate.PixelSize());
     bar.show();
     QApplication::processEvents();
     return InspectWindow(&bar);
@@ -599,7 +589,9 @@ TEST_F(ResourcesTest, AboutBoxShowsItsTextsWholeInEachLanguage)
     for (const auto& [id, caption, version, copyright, ok] : cases) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const ShownDialog about = ShowDialog(IDD_ABOUTBOX);
+        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_ABOUTBOX);
+        ASSERT_NE(dialogTemplate, nullptr);
+        const ShownDialog about = ShowDialog(*dialogTemplate);
         EXPECT_EQ(about.caption, QString::fromUtf8(caption));
         EXPECT_EQ(SortedLines(Descriptions(about)),
                   SortedLines({QStringLiteral("icon"), QStringLiteral("label: ") + QString::fromUtf8(version),
@@ -625,7 +617,9 @@ TEST_F(ResourcesTest, RawVideoDialogShowsTheSameControlsInBothLanguagesAndTabsTh
     for (LANGID id : kLanguages) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const ShownDialog raw = ShowDialog(IDD_RAWVIDEO);
+        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_RAWVIDEO);
+        ASSERT_NE(dialogTemplate, nullptr);
+        const ShownDialog raw = ShowDialog(*dialogTemplate);
         EXPECT_EQ(raw.caption, QStringLiteral("Raw Video File"));
         EXPECT_EQ(SortedLines(Descriptions(raw)), SortedLines(controls));
         EXPECT_EQ(Lines(raw.tabOrder), Lines(tabs));
@@ -638,7 +632,9 @@ TEST_F(ResourcesTest, DialogBarShowsItsMessageWholeInBothLanguages)
     for (LANGID id : kLanguages) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const ShownDialog bar = ShowBar(IDD_DIALOGBAR);
+        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_DIALOGBAR);
+        ASSERT_NE(dialogTemplate, nullptr);
+        const ShownDialog bar = ShowBar(*dialogTemplate);
         EXPECT_EQ(Lines(Descriptions(bar)), "label: Share a quick message");
         EXPECT_TRUE(bar.tabOrder.isEmpty());
         ExpectLaidOutForAUser(bar);

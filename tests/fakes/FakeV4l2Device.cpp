@@ -39,10 +39,34 @@ std::uint32_t ImageSize(std::uint32_t pixelFormat, std::uint32_t width, std::uin
     }
 }
 
+// An ioctl's argument, which becomes the structure the request names where a handler takes it.
+struct IoctlArgument {
+    void* pointer;
+    template <class T>
+    operator T&() const
+    {
+        return *static_cast<T*>(pointer);
+    }
+};
+
 void CopyName(char* target, std::size_t capacity, const std::string& name)
 {
     std::memset(target, 0, capacity);
     std::memcpy(target, name.data(), std::min(capacity - 1, name.size()));
+}
+// What the old and the extended control query both tell of control c.
+template <class Query>
+void Describe(Query& q, const FakeControl& c)
+{
+    q = {};
+    q.id = c.id;
+    q.type = c.type;
+    CopyName(reinterpret_cast<char*>(q.name), sizeof q.name, c.name);
+    q.minimum = static_cast<decltype(q.minimum)>(c.minimum);
+    q.maximum = static_cast<decltype(q.maximum)>(c.maximum);
+    q.step = static_cast<decltype(q.step)>(c.step);
+    q.default_value = static_cast<decltype(q.default_value)>(c.defaultValue);
+    q.flags = c.flags;
 }
 } // namespace
 
@@ -276,32 +300,33 @@ const FakeFormat* FakeV4l2Device::FindFormat(std::uint32_t pixelFormat) const
 
 int FakeV4l2Device::Handle(unsigned long request, void* argument)
 {
+    const IoctlArgument arg{argument};
     switch (request) {
-    case VIDIOC_QUERYCAP: return QueryCapability(*static_cast<v4l2_capability*>(argument));
+    case VIDIOC_QUERYCAP: return QueryCapability(arg);
     // Formats, sizes and frame rates.
-    case VIDIOC_ENUM_FMT: return EnumFormat(*static_cast<v4l2_fmtdesc*>(argument));
-    case VIDIOC_ENUM_FRAMESIZES: return EnumFrameSizes(*static_cast<v4l2_frmsizeenum*>(argument));
-    case VIDIOC_ENUM_FRAMEINTERVALS: return EnumFrameIntervals(*static_cast<v4l2_frmivalenum*>(argument));
-    case VIDIOC_G_FMT: return GetFormat(*static_cast<v4l2_format*>(argument));
-    case VIDIOC_TRY_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), false);
-    case VIDIOC_S_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), true);
-    case VIDIOC_G_PARM: return StreamParameters(*static_cast<v4l2_streamparm*>(argument), false);
-    case VIDIOC_S_PARM: return StreamParameters(*static_cast<v4l2_streamparm*>(argument), true);
+    case VIDIOC_ENUM_FMT: return EnumFormat(arg);
+    case VIDIOC_ENUM_FRAMESIZES: return EnumFrameSizes(arg);
+    case VIDIOC_ENUM_FRAMEINTERVALS: return EnumFrameIntervals(arg);
+    case VIDIOC_G_FMT: return GetFormat(arg);
+    case VIDIOC_TRY_FMT: return SetFormat(arg, false);
+    case VIDIOC_S_FMT: return SetFormat(arg, true);
+    case VIDIOC_G_PARM: return StreamParameters(arg, false);
+    case VIDIOC_S_PARM: return StreamParameters(arg, true);
     // Buffers and streaming.
-    case VIDIOC_REQBUFS: return RequestBuffers(*static_cast<v4l2_requestbuffers*>(argument));
-    case VIDIOC_QUERYBUF: return QueryBuffer(*static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_QBUF: return Queue(*static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_DQBUF: return Dequeue(*static_cast<v4l2_buffer*>(argument));
+    case VIDIOC_REQBUFS: return RequestBuffers(arg);
+    case VIDIOC_QUERYBUF: return QueryBuffer(arg);
+    case VIDIOC_QBUF: return Queue(arg);
+    case VIDIOC_DQBUF: return Dequeue(arg);
     case VIDIOC_STREAMON: return StreamOn();
     case VIDIOC_STREAMOFF: return StreamOff();
     // Controls.
-    case VIDIOC_QUERYCTRL: return QueryControl(*static_cast<v4l2_queryctrl*>(argument));
-    case VIDIOC_QUERY_EXT_CTRL: return QueryExtControl(*static_cast<v4l2_query_ext_ctrl*>(argument));
-    case VIDIOC_QUERYMENU: return QueryMenu(*static_cast<v4l2_querymenu*>(argument));
-    case VIDIOC_G_CTRL: return GetControl(*static_cast<v4l2_control*>(argument));
-    case VIDIOC_S_CTRL: return SetControl(*static_cast<v4l2_control*>(argument));
-    case VIDIOC_G_EXT_CTRLS: return ExtControls(*static_cast<v4l2_ext_controls*>(argument), false);
-    case VIDIOC_S_EXT_CTRLS: return ExtControls(*static_cast<v4l2_ext_controls*>(argument), true);
+    case VIDIOC_QUERYCTRL: return QueryControl(arg);
+    case VIDIOC_QUERY_EXT_CTRL: return QueryExtControl(arg);
+    case VIDIOC_QUERYMENU: return QueryMenu(arg);
+    case VIDIOC_G_CTRL: return GetControl(arg);
+    case VIDIOC_S_CTRL: return SetControl(arg);
+    case VIDIOC_G_EXT_CTRLS: return ExtControls(arg, false);
+    case VIDIOC_S_EXT_CTRLS: return ExtControls(arg, true);
     default: return Fail(ENOTTY);
     }
 }
@@ -471,15 +496,7 @@ int FakeV4l2Device::QueryControl(v4l2_queryctrl& q)
     const FakeControl* found = QueriedControl(q.id);
     if (!found)
         return Fail(EINVAL);
-    q = {};
-    q.id = found->id;
-    q.type = found->type;
-    CopyName(reinterpret_cast<char*>(q.name), sizeof q.name, found->name);
-    q.minimum = static_cast<std::int32_t>(found->minimum);
-    q.maximum = static_cast<std::int32_t>(found->maximum);
-    q.step = static_cast<std::int32_t>(found->step);
-    q.default_value = static_cast<std::int32_t>(found->defaultValue);
-    q.flags = found->flags;
+    Describe(q, *found);
     return 0;
 }
 
@@ -490,15 +507,7 @@ int FakeV4l2Device::QueryExtControl(v4l2_query_ext_ctrl& q)
     const FakeControl* found = QueriedControl(q.id);
     if (!found)
         return Fail(EINVAL);
-    q = {};
-    q.id = found->id;
-    q.type = found->type;
-    CopyName(q.name, sizeof q.name, found->name);
-    q.minimum = found->minimum;
-    q.maximum = found->maximum;
-    q.step = found->step;
-    q.default_value = found->defaultValue;
-    q.flags = found->flags;
+    Describe(q, *found);
     q.elems = 1;
     q.elem_size = 4;
     return 0;
