@@ -507,29 +507,34 @@ ShownDialog InspectWindow(QWidget* window)
     return shown;
 }
 
-// The dialog as the framework shows it.
-ShownDialog ShowDialog(const DialogTemplate& dialogTemplate)
+// How a template's controls are hosted: in a modal dialog, or in the band beside the toolbar.
+enum class Host { Dialog, Bar };
+
+// The dialog of that number in the current language, as the framework lays it out and shows it.
+ShownDialog Show(UINT id, Host host)
 {
+    const DialogTemplate* dialogTemplate = Resources::FindDialog(id);
+    if (!dialogTemplate) {
+        ADD_FAILURE() << "no dialog " << id;
+        return {};
+    }
+    if (host == Host::Bar) {
+        QWidget bar; // as a dialog bar holds it
+        dialogTemplate->CreateControls(&bar);
+        bar.setFixedSize(dialogTemplate->PixelSize());
+        bar.show();
+        QApplication::processEvents();
+        return InspectWindow(&bar);
+    }
     ShownDialog shown;
     dialog_driver::ScopedDriver driver([&shown](CDialog& dialog) {
         QApplication::processEvents();
         shown = InspectWindow(dialog.Window());
         dialog.EndDialog(IDCANCEL);
     });
-    CDialog dialog(dialogTemplate);
+    CDialog dialog(*dialogTemplate);
     dialog.DoModal();
     return shown;
-}
-
-// The band beside the toolbar as a dialog bar lays it out.
-ShownDialog ShowBar(const DialogTemplate& dialogTemplate)
-{
-    QWidget bar;
-    dialogTemplate.CreateControls(&bar);
-    bar.setFixedSize(dialogTemplate.PixelSize());
-    bar.show();
-    QApplication::processEvents();
-    return InspectWindow(&bar);
 }
 
 // A list one entry a line, as a failure shows it.
@@ -589,9 +594,7 @@ TEST_F(ResourcesTest, AboutBoxShowsItsTextsWholeInEachLanguage)
     for (const auto& [id, caption, version, copyright, ok] : cases) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_ABOUTBOX);
-        ASSERT_NE(dialogTemplate, nullptr);
-        const ShownDialog about = ShowDialog(*dialogTemplate);
+        const ShownDialog about = Show(IDD_ABOUTBOX, Host::Dialog);
         EXPECT_EQ(about.caption, QString::fromUtf8(caption));
         EXPECT_EQ(SortedLines(Descriptions(about)),
                   SortedLines({QStringLiteral("icon"), QStringLiteral("label: ") + QString::fromUtf8(version),
@@ -617,9 +620,7 @@ TEST_F(ResourcesTest, RawVideoDialogShowsTheSameControlsInBothLanguagesAndTabsTh
     for (LANGID id : kLanguages) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_RAWVIDEO);
-        ASSERT_NE(dialogTemplate, nullptr);
-        const ShownDialog raw = ShowDialog(*dialogTemplate);
+        const ShownDialog raw = Show(IDD_RAWVIDEO, Host::Dialog);
         EXPECT_EQ(raw.caption, QStringLiteral("Raw Video File"));
         EXPECT_EQ(SortedLines(Descriptions(raw)), SortedLines(controls));
         EXPECT_EQ(Lines(raw.tabOrder), Lines(tabs));
@@ -632,9 +633,7 @@ TEST_F(ResourcesTest, DialogBarShowsItsMessageWholeInBothLanguages)
     for (LANGID id : kLanguages) {
         SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const DialogTemplate* dialogTemplate = Resources::FindDialog(IDD_DIALOGBAR);
-        ASSERT_NE(dialogTemplate, nullptr);
-        const ShownDialog bar = ShowBar(*dialogTemplate);
+        const ShownDialog bar = Show(IDD_DIALOGBAR, Host::Bar);
         EXPECT_EQ(Lines(Descriptions(bar)), "label: Share a quick message");
         EXPECT_TRUE(bar.tabOrder.isEmpty());
         ExpectLaidOutForAUser(bar);

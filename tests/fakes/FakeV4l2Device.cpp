@@ -54,6 +54,17 @@ void CopyName(char* target, std::size_t capacity, const std::string& name)
     std::memset(target, 0, capacity);
     std::memcpy(target, name.data(), std::min(capacity - 1, name.size()));
 }
+// The fields of a format the device fills in for pixelFormat at width x height; the others stay.
+void Describe(v4l2_pix_format& pix, std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height)
+{
+    pix.pixelformat = pixelFormat;
+    pix.width = width;
+    pix.height = height;
+    pix.field = V4L2_FIELD_NONE;
+    pix.bytesperline = BytesPerLine(pixelFormat, width);
+    pix.sizeimage = ImageSize(pixelFormat, width, height);
+}
+
 // What the old and the extended control query both tell of control c.
 template <class Query>
 void Describe(Query& q, const FakeControl& c)
@@ -83,12 +94,7 @@ void FakeV4l2Device::AddFormat(FakeFormat format)
     if (m_formats.empty()) {
         const auto size = format.sizes.empty() ? std::pair{format.stepwise->min_width, format.stepwise->min_height}
                                                : format.sizes.front();
-        m_format.width = size.first;
-        m_format.height = size.second;
-        m_format.pixelformat = format.pixelFormat;
-        m_format.field = V4L2_FIELD_NONE;
-        m_format.bytesperline = BytesPerLine(format.pixelFormat, size.first);
-        m_format.sizeimage = ImageSize(format.pixelFormat, size.first, size.second);
+        Describe(m_format, format.pixelFormat, size.first, size.second);
     }
     m_formats.push_back(std::move(format));
 }
@@ -405,12 +411,7 @@ int FakeV4l2Device::SetFormat(v4l2_format& format, bool apply)
     }
     if (apply && m_streaming)
         return Fail(EBUSY);
-    pix.pixelformat = chosen.pixelFormat;
-    pix.width = size.first;
-    pix.height = size.second;
-    pix.field = V4L2_FIELD_NONE;
-    pix.bytesperline = BytesPerLine(pix.pixelformat, pix.width);
-    pix.sizeimage = ImageSize(pix.pixelformat, pix.width, pix.height);
+    Describe(pix, chosen.pixelFormat, size.first, size.second);
     if (apply)
         m_format = pix;
     return 0;

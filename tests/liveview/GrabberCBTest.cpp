@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "liveview/GrabberCB.h"
@@ -161,7 +162,10 @@ TEST(GrabberCB, Qcif176x144HandsBothSinksTheWholeConvertedFrame)
     EXPECT_TRUE(destroyed);
 }
 
-// Sizes around the vector kernels' 16- and 32-pair steps, and odd heights whose last row is luma only.
+// Every size gives the sinks (width x height x 3) / 2 bytes with each row and pair where it
+// belongs. An odd width: the last pixel of each row gives its luma, only whole pairs give chroma
+// (the chroma planes' last bytes stay as they were), and nothing is written past the frame
+// (AddressSanitizer builds catch any stray byte). An odd height's last row is luma only.
 class GrabberSizes : public testing::TestWithParam<Sizes> {};
 
 TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
@@ -172,32 +176,21 @@ TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
     EXPECT_TRUE(SameFrame(Convert(grabber, width, height), ExpectedFrame(width, height, height)));
 }
 
+std::string SizeName(const testing::TestParamInfo<Sizes>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// Sizes around the vector kernels' 16- and 32-pair steps, odd heights among them.
 INSTANTIATE_TEST_SUITE_P(Sizes, GrabberSizes,
                          testing::Values(Sizes{2, 2}, Sizes{30, 4}, Sizes{32, 2}, Sizes{34, 6}, Sizes{62, 2},
                                          Sizes{64, 3}, Sizes{66, 2}, Sizes{96, 5}, Sizes{720, 576}),
-                         [](const testing::TestParamInfo<Sizes>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
 
-// An odd width: the last pixel of each row gives its luma, only whole pairs give chroma (the
-// chroma planes' last bytes stay as they were), the sinks get (width x height x 3) / 2 bytes,
-// and nothing is written past the frame (AddressSanitizer builds catch any stray byte).
-class GrabberOddWidths : public testing::TestWithParam<Sizes> {};
-
-TEST_P(GrabberOddWidths, StayInsideTheFrame)
-{
-    const auto [width, height] = GetParam();
-    CGrabberCB grabber;
-    grabber.AllocateFrame(width, height);
-    EXPECT_TRUE(SameFrame(Convert(grabber, width, height), ExpectedFrame(width, height, height)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Odd, GrabberOddWidths,
+INSTANTIATE_TEST_SUITE_P(Odd, GrabberSizes,
                          testing::Values(Sizes{1, 1}, Sizes{1, 2}, Sizes{3, 2}, Sizes{5, 4}, Sizes{33, 3},
                                          Sizes{175, 144}, Sizes{177, 145}),
-                         [](const testing::TestParamInfo<Sizes>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
 
 TEST(GrabberCB, AShortBufferIsReadOnlyAsFarAsItGoes)
 {
