@@ -1,29 +1,13 @@
 // Converting camera frames for the renderers: each layout pair at two sizes, and MJPEG decoding,
-// with the heap allocations made per frame (operator new counted; libjpeg's own pools excluded).
+// with the heap allocations made per frame.
 #include <benchmark/benchmark.h>
 
 #include <turbojpeg.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/media/filters/VideoFrameConverter.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t bytes)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 struct Pair {
@@ -47,13 +31,12 @@ void Convert(benchmark::State& state)
         return;
     }
     std::vector<std::uint8_t> source(converter.SourceBytes(), 0x80), target(converter.TargetBytes());
-    g_allocations.store(0);
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         converter.Convert(source.data(), source.size(), target.data(), target.size());
         benchmark::DoNotOptimize(target.data());
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations());
+    allocations.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 BENCHMARK(Convert)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {640, 1280}});
@@ -75,11 +58,13 @@ void DecodeMjpeg(benchmark::State& state)
     VideoFrameConverter converter;
     converter.Prepare(FrameLayout::RGB32, FrameLayout::YUY2, width, height, false);
     std::vector<std::uint8_t> yuy2(converter.TargetBytes());
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         tjDecompress2(decompress, jpeg, jpegSize, bgrx.data(), width, width * 4, height, TJPF_BGRX, 0);
         converter.Convert(bgrx.data(), bgrx.size(), yuy2.data(), yuy2.size());
         benchmark::DoNotOptimize(yuy2.data());
     }
+    allocations.Report(state);
     tjDestroy(decompress);
     tjFree(jpeg);
 }

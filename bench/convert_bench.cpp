@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <libyuv/convert_from.h>
 #include <netinet/in.h>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameConverter.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 struct Size {
@@ -65,11 +68,13 @@ void Convert(benchmark::State& state, RawFrameLayout layout)
 {
     const std::vector<std::uint8_t> source = Pattern(layout.FrameSize());
     std::vector<std::uint8_t> destination(layout.Yuy2Size());
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         ConvertRawFrameToYUY2(destination.data(), source.data(), layout);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
+    allocations.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(source.size() + destination.size()));
 }
@@ -148,14 +153,23 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
     ALLOCATOR_PROPERTIES actual{};
     allocator->SetProperties(&request, &actual);
     allocator->Commit();
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         ComPtr<IMediaSample> sample;
         allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
         benchmark::DoNotOptimize(source->Pin()->FillBuffer(sample.get()));
     }
+    allocations.Report(state);
     allocator->Decommit();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
+
+// Counts the frames the grabber callback hands on, as a file sink; allocates nothing.
+class FrameCounter final : public FrameFileSink {
+public:
+    void Write(const std::uint8_t*, std::uint32_t) override { frames.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<long long> frames{0};
+};
 
 double ProcessCpuSeconds()
 {
@@ -166,7 +180,8 @@ double ProcessCpuSeconds()
 
 // The whole simulator graph as the camera view builds it (push source, Sample Grabber with the
 // view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames a second,
-// run for two seconds of video: the CPU time of the process per second of video.
+// run for two seconds of video: the CPU time of the process per second of video, and the heap
+// allocations per frame handed on once the first half second has sized every buffer.
 void SimulatorGraph(benchmark::State& state)
 {
     constexpr int kWidth = 1080;
@@ -191,6 +206,8 @@ void SimulatorGraph(benchmark::State& state)
     window.show();
     CGrabberCB callback;
     callback.AllocateFrame(kWidth, kHeight);
+    FrameCounter counter;
+    callback.SetFileSink(&counter);
     for (auto _ : state) {
         HRESULT hr = E_FAIL;
         auto source = MakeCom<CPushSource>(settings, &hr);
@@ -231,11 +248,20 @@ void SimulatorGraph(benchmark::State& state)
         control->Run();
         // The renderer presents at the time stamps: two seconds of video take two seconds.
         QEventLoop loop;
+        std::optional<allocation_counter::Window> allocations;
+        long long firstFrame = 0;
+        QTimer::singleShot(500, &loop, [&] {
+            firstFrame = counter.frames.load();
+            allocations.emplace();
+        });
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         loop.exec();
+        allocations->Stop();
+        const long long frames = counter.frames.load() - firstFrame;
         control->Stop();
         const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
         state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
+        allocations->Report(state, static_cast<double>(frames));
         graph->RemoveFilter(grabberFilter.get());
         graph->RemoveFilter(source.get());
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "liveview/GrabberCB.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -32,11 +33,13 @@ void BufferCB(benchmark::State& state, Size size)
     std::vector<BYTE> yuy2 = Yuy2Frame(size);
     CGrabberCB grabber;
     grabber.AllocateFrame(size.width, size.height);
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size()));
         benchmark::DoNotOptimize(grabber.Frame());
         benchmark::ClobberMemory();
     }
+    allocations.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(yuy2.size() + static_cast<std::size_t>(grabber.FrameBytes())));
 }

@@ -4,45 +4,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/media/MediaPlatform.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/filters/Source.h"
 #include "platform/media/filters/SourceStream.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-void* CountedAlloc(std::size_t bytes)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t bytes) { return CountedAlloc(bytes); }
-void* operator new[](std::size_t bytes) { return CountedAlloc(bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAlloc(bytes);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 constexpr CLSID kBenchSource = MakeGuid("0E2B7C61-3C0A-4F57-8E7B-6B1D2E3F4A51");
@@ -195,8 +164,7 @@ void GraphThroughput(benchmark::State& state, LONG width, LONG height)
     // Steady state first: the pool is committed and every thread is up.
     sink->WaitFor(64);
     const long long firstSample = sink->received.load();
-    g_allocations.store(0);
-    g_counting.store(true);
+    allocation_counter::Window allocations;
     long long target = firstSample;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -204,17 +172,15 @@ void GraphThroughput(benchmark::State& state, LONG width, LONG height)
         sink->WaitFor(target);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    g_counting.store(false);
+    allocations.Stop();
     const long long samples = sink->received.load() - firstSample;
-    const long long allocations = g_allocations.load();
     control->Stop();
     grabber->SetCallback(nullptr, 1);
 
     // The benchmark thread mostly waits, so rates are taken over wall-clock time.
     const double seconds = elapsed.count() > 0 ? elapsed.count() : 1.0;
     state.counters["samples_per_second"] = static_cast<double>(samples) / seconds;
-    state.counters["allocs_per_sample"] =
-        samples > 0 ? static_cast<double>(allocations) / static_cast<double>(samples) : 0.0;
+    allocations.Report(state, static_cast<double>(samples));
     benchmark::DoNotOptimize(callback.checksum);
 }
 } // namespace

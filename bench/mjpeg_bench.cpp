@@ -12,6 +12,7 @@
 
 #include "platform/media/filters/MjpegDecoder.h"
 #include "platform/media/graph/MediaSample.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 constexpr int kWidth = 1920;
@@ -62,6 +63,7 @@ void Turbojpeg(benchmark::State& state, int subsampling)
                                 frame.data() + kWidth * kHeight + chromaWidth * chromaHeight};
     int strides[3] = {kWidth, chromaWidth, chromaWidth};
     tjhandle decompress = tjInitDecompress();
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         if (tjDecompressToYUVPlanes(decompress, jpeg.data(), jpeg.size(), planes, kWidth, strides, kHeight, 0) != 0) {
             state.SkipWithError(tjGetErrorStr2(decompress));
@@ -69,6 +71,7 @@ void Turbojpeg(benchmark::State& state, int subsampling)
         }
         benchmark::DoNotOptimize(frame.data());
     }
+    allocations.Report(state);
     tjDestroy(decompress);
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
 }
@@ -87,6 +90,7 @@ void Decoder(benchmark::State& state, int subsampling, const GUID& subtype, DWOR
     CMediaSample inSample(nullptr, jpeg.data(), static_cast<LONG>(jpeg.size()));
     CMediaSample outSample(nullptr, target.data(), static_cast<LONG>(target.size()));
     inSample.SetActualDataLength(static_cast<LONG>(jpeg.size()));
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         if (decoder->Transform(&inSample, &outSample) != S_OK) {
             state.SkipWithError("a frame did not decode");
@@ -94,6 +98,7 @@ void Decoder(benchmark::State& state, int subsampling, const GUID& subtype, DWOR
         }
         benchmark::DoNotOptimize(target.data());
     }
+    allocations.Report(state);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/media/render/GlVideoSurface.h"
 #include "platform/media/render/RasterVideoSurface.h"
 #include "platform/media/render/X11ShmVideoSurface.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 constexpr LONG kFrameWidth = 720;
@@ -72,9 +73,11 @@ void Streaming(benchmark::State& state, Path path)
         state.SkipWithError("this display cannot run the path");
         return;
     }
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rig.surface->Deliver(rig.frame.data(), rig.frame.size()));
     }
+    allocations.Report(state);
     QApplication::processEvents();
 }
 
@@ -88,6 +91,7 @@ void UiPaint(benchmark::State& state, Path path)
     QWidget* widget = rig.surface->Widget();
     const RECT p = rig.surface->CurrentLayout().picture;
     const QRect picture(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    allocation_counter::Window allocations;
     for (auto _ : state) {
         state.PauseTiming();
         rig.surface->Deliver(rig.frame.data(), rig.frame.size());
@@ -96,6 +100,7 @@ void UiPaint(benchmark::State& state, Path path)
         // with the new frame, and the window's backing store flushed to the display.
         widget->repaint(picture);
     }
+    allocations.Report(state);
     QApplication::processEvents();
 }
 

@@ -1,16 +1,28 @@
 // Tests of the resource loader and of the application's resources in both languages.
 #include "app/resources/VidmoResources.h"
 #include "app/resources/ids/Resource.h"
+#include "platform/framework/Dialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
+#include "simulator/RawVideoDlgTemplate.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <set>
@@ -404,55 +416,227 @@ TEST_F(ResourcesTest, IconsComeInTheirSizes)
     }
 }
 
-TEST_F(ResourcesTest, AboutBoxInEachLanguage)
+// A control of a laid-out dialog as its user meets it.
+struct ShownControl {
+    QString what; // "default button: OK", "label: Head:", "edit: Head" (an edit or a list by its accessible name)
+    QRect rect;    // in the dialog
+    QRect painted; // what it draws: a label's text only, anything else the whole control
+    QString fitProblem; // empty when its text shows whole
+    bool visible = false;
+};
+
+struct ShownDialog {
+    QString caption;
+    QSize size;
+    std::vector<ShownControl> controls; // in the order they were made
+    QStringList tabOrder;               // what Tab visits from the first stop on
+};
+
+QString Description(QWidget* widget)
 {
-    const std::tuple<LANGID, const char*, const char*, const char*> cases[] = {
-        {LANG_ENGLISH_US, "About Vidmo", "Quarnel Camera Manager, Version 1.00", "OK"},
-        {LANG_CHINESE_PRC, "关于Vidmo", "Quarnel摄像头管理器版本1.00", "确定"},
-    };
-    for (const auto& [id, caption, version, ok] : cases) {
-        Resources::ScopedLanguage language(id);
-        const DialogTemplate* about = Resources::FindDialog(IDD_ABOUTBOX);
-        ASSERT_NE(about, nullptr);
-        EXPECT_EQ(about->language, int(id));
-        EXPECT_EQ(about->caption, QString::fromUtf8(caption));
-        EXPECT_EQ(about->size, QSize(299, 63));
-        EXPECT_EQ(about->fontName, QStringLiteral("MS Shell Dlg"));
-        EXPECT_EQ(about->pointSize, 8);
-        EXPECT_TRUE(about->closeBox);
-        ASSERT_EQ(about->controls.size(), 4u);
-        EXPECT_EQ(about->controls[0].kind, ControlKind::Icon);
-        EXPECT_EQ(about->controls[0].text, QStringLiteral("128"));
-        EXPECT_EQ(about->controls[0].rect, QRect(14, 14, 20, 20));
-        EXPECT_EQ(about->controls[1].kind, ControlKind::Label);
-        EXPECT_EQ(about->controls[1].text, QString::fromUtf8(version));
-        EXPECT_EQ(about->controls[1].rect, QRect(42, 14, 171, 8));
-        EXPECT_EQ(about->controls[2].kind, ControlKind::Label);
-        EXPECT_FALSE(about->controls[2].text.isEmpty());
-        EXPECT_EQ(about->controls[2].rect, QRect(41, 26, 251, 8));
-        EXPECT_EQ(about->controls[3].kind, ControlKind::DefPushButton);
-        EXPECT_EQ(about->controls[3].id, IDOK);
-        EXPECT_EQ(about->controls[3].text, QString::fromUtf8(ok));
-        EXPECT_EQ(about->controls[3].rect, QRect(239, 42, 50, 14));
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return (button->isDefault() ? QStringLiteral("default button: ") : QStringLiteral("button: ")) + button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->pixmap().isNull() ? QStringLiteral("label: ") + label->text() : QStringLiteral("icon");
+    if (qobject_cast<QLineEdit*>(widget))
+        return QStringLiteral("edit: ") + widget->accessibleName();
+    if (qobject_cast<QComboBox*>(widget))
+        return QStringLiteral("list: ") + widget->accessibleName();
+    return QStringLiteral("other: ") + widget->metaObject()->className();
+}
+
+// Where the text needs more room than the control gives it, what is cut.
+QString FitProblem(QWidget* widget, const QRect& needed, const QRect& given)
+{
+    if (given.contains(needed))
+        return {};
+    return QStringLiteral("%1 needs %2x%3 pixels, has %4x%5")
+        .arg(Description(widget))
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(given.width())
+        .arg(given.height());
+}
+
+ShownControl InspectControl(QWidget* widget)
+{
+    ShownControl control;
+    control.what = Description(widget);
+    control.rect = widget->geometry();
+    control.painted = control.rect;
+    control.visible = widget->isVisible() && !control.rect.isEmpty();
+    const QFontMetrics metrics = widget->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
+        const QRect inside = label->contentsRect();
+        const QRect text = metrics.boundingRect(inside, int(label->alignment()) | Qt::TextShowMnemonic, label->text());
+        control.painted = text.translated(label->pos()).intersected(control.rect);
+        control.fitProblem = FitProblem(widget, text, inside);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        // The style's frame and margins take their share of a button before its text.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect inside =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).marginsRemoved(
+                QMargins(2, 0, 2, 0));
+        const QRect text = metrics.boundingRect(inside, Qt::AlignCenter | Qt::TextShowMnemonic, button->text());
+        control.fitProblem = FitProblem(widget, text, inside);
+    }
+    return control;
+}
+
+// The controls of a shown window, in the order they were made, and its tab stops.
+ShownDialog InspectWindow(QWidget* window)
+{
+    ShownDialog shown;
+    shown.caption = window->windowTitle();
+    shown.size = window->size();
+    QWidget* firstStop = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        shown.controls.push_back(InspectControl(widget));
+        if (!firstStop && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+            firstStop = widget;
+    }
+    // The focus chain is what Tab follows; it passes over what takes no focus from the keyboard.
+    for (QWidget* widget = firstStop; widget;) {
+        if (widget->parentWidget() == window && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+            shown.tabOrder << Description(widget);
+        widget = widget->nextInFocusChain();
+        if (widget == firstStop || shown.tabOrder.size() > 64)
+            break;
+    }
+    return shown;
+}
+
+// How a template's controls are hosted: in a modal dialog, or in the band beside the toolbar.
+enum class Host { Dialog, Bar };
+
+// The dialog of that number in the current language, as the framework lays it out and shows it.
+ShownDialog Show(UINT id, Host host)
+{
+    const DialogTemplate* dialogTemplate = Resources::FindDialog(id);
+    if (!dialogTemplate) {
+        ADD_FAILURE() << "no dialog " << id;
+        return {};
+    }
+    if (host == Host::Bar) {
+        QWidget bar; // as a dialog bar holds it
+        dialogTemplate->CreateControls(&bar);
+        bar.setFixedSize(dialogTemplate->PixelSize());
+        bar.show();
+        QApplication::processEvents();
+        return InspectWindow(&bar);
+    }
+    ShownDialog shown;
+    dialog_driver::ScopedDriver driver([&shown](CDialog& dialog) {
+        QApplication::processEvents();
+        shown = InspectWindow(dialog.Window());
+        dialog.EndDialog(IDCANCEL);
+    });
+    CDialog dialog(*dialogTemplate);
+    dialog.DoModal();
+    return shown;
+}
+
+// A list one entry a line, as a failure shows it.
+std::string Lines(QStringList list) { return list.join(QLatin1Char('\n')).toStdString(); }
+
+std::string SortedLines(QStringList list)
+{
+    list.sort();
+    return Lines(list);
+}
+
+// What any dialog owes its user: every control shown whole inside the dialog, no two drawing
+// over each other, and no two sharing a mnemonic.
+void ExpectLaidOutForAUser(const ShownDialog& shown)
+{
+    const QRect dialog(QPoint(0, 0), shown.size);
+    ASSERT_FALSE(dialog.isEmpty());
+    QMap<QChar, QString> mnemonics;
+    for (std::size_t i = 0; i < shown.controls.size(); ++i) {
+        const ShownControl& a = shown.controls[i];
+        const std::string name = a.what.toStdString();
+        EXPECT_TRUE(a.visible) << name;
+        EXPECT_TRUE(dialog.contains(a.rect)) << name << " lies outside the dialog";
+        EXPECT_TRUE(a.fitProblem.isEmpty()) << a.fitProblem.toStdString();
+        for (std::size_t j = i + 1; j < shown.controls.size(); ++j) {
+            const ShownControl& b = shown.controls[j];
+            EXPECT_FALSE(a.painted.intersects(b.painted)) << name << " and " << b.what.toStdString() << " overlap";
+        }
+        const QString text = a.what.section(QStringLiteral(": "), 1);
+        for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size();
+             at = text.indexOf(QLatin1Char('&'), at + 2)) {
+            if (text.at(at + 1) == QLatin1Char('&'))
+                continue;
+            const QChar key = text.at(at + 1).toUpper();
+            EXPECT_FALSE(mnemonics.contains(key)) << name << " and " << mnemonics.value(key).toStdString()
+                                                  << " both take Alt+" << QString(key).toStdString();
+            mnemonics.insert(key, a.what);
+        }
     }
 }
 
-TEST_F(ResourcesTest, DialogBarAndRawVideoDialogAreTheSameInBothLanguages)
+QStringList Descriptions(const ShownDialog& shown)
+{
+    QStringList list;
+    for (const ShownControl& control : shown.controls)
+        list << control.what;
+    return list;
+}
+
+TEST_F(ResourcesTest, AboutBoxShowsItsTextsWholeInEachLanguage)
+{
+    const std::tuple<LANGID, const char*, const char*, const char*, const char*> cases[] = {
+        {LANG_ENGLISH_US, "About Vidmo", "Quarnel Camera Manager, Version 1.00",
+         "Copyright (C) Quarnel. All rights reserved.", "OK"},
+        {LANG_CHINESE_PRC, "关于Vidmo", "Quarnel摄像头管理器版本1.00", "版权所有 (C) Quarnel。保留所有权利。", "确定"},
+    };
+    for (const auto& [id, caption, version, copyright, ok] : cases) {
+        SCOPED_TRACE(id);
+        Resources::ScopedLanguage language(id);
+        const ShownDialog about = Show(IDD_ABOUTBOX, Host::Dialog);
+        EXPECT_EQ(about.caption, QString::fromUtf8(caption));
+        EXPECT_EQ(SortedLines(Descriptions(about)),
+                  SortedLines({QStringLiteral("icon"), QStringLiteral("label: ") + QString::fromUtf8(version),
+                               QStringLiteral("label: ") + QString::fromUtf8(copyright),
+                               QStringLiteral("default button: ") + QString::fromUtf8(ok)}));
+        EXPECT_EQ(Lines(about.tabOrder), Lines({QStringLiteral("default button: ") + QString::fromUtf8(ok)}));
+        ExpectLaidOutForAUser(about);
+    }
+}
+
+TEST_F(ResourcesTest, RawVideoDialogShowsTheSameControlsInBothLanguagesAndTabsThroughThemInOrder)
+{
+    const QStringList controls = {
+        "default button: OK", "button: Cancel",   "label: File Name:",        "button: Browse ...",
+        "label: File Size:",  "label: (Unknown)", "label: Four CC:",          "list: Four CC",
+        "label: Head:",       "edit: Head",       "label: Width:",            "edit: Width",
+        "label: Height:",     "edit: Height",     "label: Frames per Second:", "edit: Frames per Second",
+        "label: Common Resolutions:", "list: Common Resolutions", "edit: File Name"};
+    const QStringList tabs = {"default button: OK", "button: Cancel", "button: Browse ...",
+                              "list: Four CC",      "edit: Head",     "edit: Width",
+                              "edit: Height",       "edit: Frames per Second", "list: Common Resolutions",
+                              "edit: File Name"};
+    for (LANGID id : kLanguages) {
+        SCOPED_TRACE(id);
+        Resources::ScopedLanguage language(id);
+        const ShownDialog raw = Show(IDD_RAWVIDEO, Host::Dialog);
+        EXPECT_EQ(raw.caption, QStringLiteral("Raw Video File"));
+        EXPECT_EQ(SortedLines(Descriptions(raw)), SortedLines(controls));
+        EXPECT_EQ(Lines(raw.tabOrder), Lines(tabs));
+        ExpectLaidOutForAUser(raw);
+    }
+}
+
+TEST_F(ResourcesTest, DialogBarShowsItsMessageWholeInBothLanguages)
 {
     for (LANGID id : kLanguages) {
+        SCOPED_TRACE(id);
         Resources::ScopedLanguage language(id);
-        const DialogTemplate* bar = Resources::FindDialog(IDD_DIALOGBAR);
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->size, QSize(330, 16));
-        EXPECT_FALSE(bar->closeBox);
-        ASSERT_EQ(bar->controls.size(), 1u);
-        EXPECT_EQ(bar->controls[0].kind, ControlKind::Label);
-        EXPECT_EQ(bar->controls[0].text, QStringLiteral("Share a quick message"));
-        EXPECT_EQ(bar->controls[0].rect, QRect(12, 4, 300, 8));
-
-        const DialogTemplate* raw = Resources::FindDialog(132);
-        ASSERT_NE(raw, nullptr);
-        EXPECT_EQ(raw->caption, QStringLiteral("Raw Video File"));
+        const ShownDialog bar = Show(IDD_DIALOGBAR, Host::Bar);
+        EXPECT_EQ(Lines(Descriptions(bar)), "label: Share a quick message");
+        EXPECT_TRUE(bar.tabOrder.isEmpty());
+        ExpectLaidOutForAUser(bar);
     }
 }
 

@@ -15,14 +15,12 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/SingleDocTemplate.h"
-#include "platform/framework/SplitterWnd.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/PropertyFrame.h"
-#include "platform/media/render/RendererInterfaces.h"
 #include "simulator/RawVideoDlgTemplate.h"
+#include "tests/catalogue/CatalogueFixture.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
-#include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"
 
@@ -66,33 +64,10 @@ public:
     HRESULT QueryFilterInfo(FILTER_INFO*) override { return E_FAIL; }
 };
 
-// The main window as far as the catalogue needs it: the tree beside the camera view.
-class CommandsFrame : public CFrameWnd {
-public:
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
-    {
-        return m_wndSplitter.CreateStatic(this, 1, 2) &&
-               m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CManagerView), SIZE{200, 100}, pContext) &&
-               m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CCameraView), SIZE{100, 100}, pContext);
-    }
-    ~CommandsFrame() override { DestroyWindow(); }
-    CSplitterWnd m_wndSplitter;
-};
-
-ClassFactory Failing() { return [](REFIID, void** object) { *object = nullptr; return REGDB_E_CLASSNOTREG; }; }
-
 class CatalogueCommandsTest : public ::testing::Test {
 protected:
     CatalogueCommandsTest()
-        : m_graphClass(CLSID_FilterGraph,
-                       [this](REFIID iid, void** object) {
-                           m_graphs.push_back(MakeCom<StandInGraph>());
-                           return m_graphs.back()->QueryInterface(iid, object);
-                       }),
-          m_grabberClass(CLSID_SampleGrabber,
-                         [](REFIID iid, void** object) { return MakeCom<StandInGrabber>()->QueryInterface(iid, object); }),
-          m_evr(CLSID_EnhancedVideoRenderer, Failing()), m_vmr9(CLSID_VideoMixingRenderer9, Failing()),
-          m_vmr7(CLSID_VideoMixingRenderer, Failing()), m_debug([](const std::string&) {}),
+        : m_debug([](const std::string&) {}),
           m_boxes([this](const QString&, const QString& text, unsigned) {
               m_messages << text;
               return IDOK;
@@ -116,7 +91,7 @@ protected:
         m_script.noEnumerator = true;
         m_search = std::make_unique<fake_devices::ScopedDeviceSearch>(m_script);
         m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kFrameResource, RUNTIME_CLASS(CVidmoDoc),
-                                                                  RUNTIME_CLASS(CommandsFrame), RUNTIME_CLASS(CManagerView)));
+                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame), RUNTIME_CLASS(CManagerView)));
         ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
         Frame().GetSafeHwnd()->resize(640, 400);
         Frame().ShowWindow(SW_SHOW);
@@ -129,7 +104,7 @@ protected:
         Resources::Clear();
     }
 
-    CommandsFrame& Frame() { return *static_cast<CommandsFrame*>(m_app.m_pMainWnd); }
+    catalogue_fixture::TreeAndViewFrame& Frame() { return *static_cast<catalogue_fixture::TreeAndViewFrame*>(m_app.m_pMainWnd); }
     CVidmoDoc& Doc() { return *static_cast<CVidmoDoc*>(m_app.GetDocTemplate()->GetDocument()); }
     CManagerView& Tree() { return *Doc().GetManagerView(); }
     CTreeCtrl& TreeCtrl() { return Tree().GetTreeCtrl(); }
@@ -174,13 +149,8 @@ protected:
         };
     }
 
-    std::vector<ComPtr<StandInGraph>> m_graphs;
+    catalogue_fixture::SessionStandIns m_session;
     const unsigned m_port = test_env::FreeUdpPort();
-    class_registry::ScopedOverride m_graphClass;
-    class_registry::ScopedOverride m_grabberClass;
-    class_registry::ScopedOverride m_evr;
-    class_registry::ScopedOverride m_vmr9;
-    class_registry::ScopedOverride m_vmr7;
     debug_output::ScopedCapture m_debug;
     message_box::ScopedHandler m_boxes;
     QStringList m_messages;
@@ -359,7 +329,7 @@ TEST_F(CatalogueCommandsTest, TheSimulatorsFirstViewAsksForSettingsCancelShowsNo
     }
     EXPECT_FALSE(simulator.filter);
     EXPECT_EQ(Camera().CurrentItem(), nullptr);
-    EXPECT_TRUE(m_graphs.empty());
+    EXPECT_TRUE(m_session.graphs.empty());
 
     {
         dialog_driver::ScopedDriver driver(Answer(true));
@@ -381,7 +351,7 @@ TEST_F(CatalogueCommandsTest, TheSimulatorsFirstViewAsksForSettingsCancelShowsNo
     // And again: it starts from its existing source.
     Frame().ExecuteCommand(kViewCamera);
     EXPECT_EQ(Camera().CurrentItem(), &simulator);
-    EXPECT_EQ(m_graphs.size(), 2u);
+    EXPECT_EQ(m_session.graphs.size(), 2u);
 }
 
 TEST_F(CatalogueCommandsTest, ASecondAcceptedDialogReleasesTheOldSourceAndTakesANewOne)

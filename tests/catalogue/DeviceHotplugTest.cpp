@@ -11,13 +11,11 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/SingleDocTemplate.h"
-#include "platform/framework/SplitterWnd.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/DeviceClasses.h"
-#include "platform/media/render/RendererInterfaces.h"
+#include "tests/catalogue/CatalogueFixture.h"
 #include "tests/fakes/FakeV4l2System.h"
-#include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 
 #include <QApplication>
@@ -32,26 +30,6 @@
 
 namespace {
 constexpr UINT kFrameResource = 128;
-
-class HotplugFrame : public CFrameWnd {
-public:
-    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
-    {
-        return m_wndSplitter.CreateStatic(this, 1, 2) &&
-               m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CManagerView), SIZE{200, 100}, pContext) &&
-               m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CCameraView), SIZE{100, 100}, pContext);
-    }
-    ~HotplugFrame() override { DestroyWindow(); }
-    CSplitterWnd m_wndSplitter;
-};
-
-ClassFactory Failing()
-{
-    return [](REFIID, void** object) {
-        *object = nullptr;
-        return REGDB_E_CLASSNOTREG;
-    };
-}
 
 // Runs the event loop until done() holds or timeout ms pass; done()'s last answer.
 bool PumpUntil(const std::function<bool()>& done, int timeout = 5000)
@@ -77,15 +55,7 @@ std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card)
 class DeviceHotplugTest : public ::testing::Test {
 protected:
     DeviceHotplugTest()
-        : m_graphClass(CLSID_FilterGraph,
-                       [this](REFIID iid, void** object) {
-                           m_graphs.push_back(MakeCom<StandInGraph>());
-                           return m_graphs.back()->QueryInterface(iid, object);
-                       }),
-          m_grabberClass(CLSID_SampleGrabber,
-                         [](REFIID iid, void** object) { return MakeCom<StandInGrabber>()->QueryInterface(iid, object); }),
-          m_evr(CLSID_EnhancedVideoRenderer, Failing()), m_vmr9(CLSID_VideoMixingRenderer9, Failing()),
-          m_vmr7(CLSID_VideoMixingRenderer, Failing()), m_debug([this](const std::string& line) {
+        : m_debug([this](const std::string& line) {
               std::lock_guard guard(m_debugLock);
               m_debugLines << QString::fromStdString(line);
           }),
@@ -107,7 +77,7 @@ protected:
         m_system.Add("/dev/video0", MakeCamera("Camera A"));
         m_system.Add("/dev/video2", MakeCamera("Camera C"));
         m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kFrameResource, RUNTIME_CLASS(CVidmoDoc),
-                                                                  RUNTIME_CLASS(HotplugFrame), RUNTIME_CLASS(CManagerView)));
+                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame), RUNTIME_CLASS(CManagerView)));
         ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
         ASSERT_EQ(m_system.Watches(), 1) << "the tree does not watch the device nodes";
     }
@@ -116,7 +86,7 @@ protected:
         m_app.CloseAllDocuments();
         Resources::Clear();
         EXPECT_EQ(m_system.Watches(), 0) << "the watch outlived the document";
-        m_graphs.clear(); // the graphs the test kept hold their filters
+        m_session.graphs.clear(); // the graphs the test kept hold their filters
         EXPECT_EQ(m_system.OpenHandles(), 0);
     }
 
@@ -161,12 +131,7 @@ protected:
     }
 
     FakeV4l2System m_system;
-    std::vector<ComPtr<StandInGraph>> m_graphs;
-    class_registry::ScopedOverride m_graphClass;
-    class_registry::ScopedOverride m_grabberClass;
-    class_registry::ScopedOverride m_evr;
-    class_registry::ScopedOverride m_vmr9;
-    class_registry::ScopedOverride m_vmr7;
+    catalogue_fixture::SessionStandIns m_session;
     std::mutex m_debugLock;
     QStringList m_debugLines;
     debug_output::ScopedCapture m_debug;
@@ -186,7 +151,7 @@ TEST_F(DeviceHotplugTest, EntriesFollowTheDevicesInDeviceOrderAndTheShownOneStop
     TakeDebugLines();
     View().ViewCamera(Record(a));
     const QStringList stopLines = TakeDebugLines();
-    const std::vector<std::string> stopCalls = CallsAfterRun(*m_graphs.back());
+    const std::vector<std::string> stopCalls = CallsAfterRun(*m_session.graphs.back());
     ASSERT_FALSE(stopCalls.empty());
 
     // A new device goes between the two by its number; a metadata node and one that cannot be
@@ -212,7 +177,7 @@ TEST_F(DeviceHotplugTest, EntriesFollowTheDevicesInDeviceOrderAndTheShownOneStop
 
     // The shown device goes: its session ends first, as View Camera's stop ends it.
     TakeDebugLines();
-    const StandInGraph* shownGraph = m_graphs.back().get();
+    const StandInGraph* shownGraph = m_session.graphs.back().get();
     m_system.Remove("/dev/video0");
     EXPECT_TRUE(TreeBecomes({"Camera C", "Camera Simulator"}));
     EXPECT_EQ(View().CurrentItem(), nullptr);

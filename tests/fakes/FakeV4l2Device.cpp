@@ -39,10 +39,45 @@ std::uint32_t ImageSize(std::uint32_t pixelFormat, std::uint32_t width, std::uin
     }
 }
 
+// An ioctl's argument, which becomes the structure the request names where a handler takes it.
+struct IoctlArgument {
+    void* pointer;
+    template <class T>
+    operator T&() const
+    {
+        return *static_cast<T*>(pointer);
+    }
+};
+
 void CopyName(char* target, std::size_t capacity, const std::string& name)
 {
     std::memset(target, 0, capacity);
     std::memcpy(target, name.data(), std::min(capacity - 1, name.size()));
+}
+// The fields of a format the device fills in for pixelFormat at width x height; the others stay.
+void Describe(v4l2_pix_format& pix, std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height)
+{
+    pix.pixelformat = pixelFormat;
+    pix.width = width;
+    pix.height = height;
+    pix.field = V4L2_FIELD_NONE;
+    pix.bytesperline = BytesPerLine(pixelFormat, width);
+    pix.sizeimage = ImageSize(pixelFormat, width, height);
+}
+
+// What the old and the extended control query both tell of control c.
+template <class Query>
+void Describe(Query& q, const FakeControl& c)
+{
+    q = {};
+    q.id = c.id;
+    q.type = c.type;
+    CopyName(reinterpret_cast<char*>(q.name), sizeof q.name, c.name);
+    q.minimum = static_cast<decltype(q.minimum)>(c.minimum);
+    q.maximum = static_cast<decltype(q.maximum)>(c.maximum);
+    q.step = static_cast<decltype(q.step)>(c.step);
+    q.default_value = static_cast<decltype(q.default_value)>(c.defaultValue);
+    q.flags = c.flags;
 }
 } // namespace
 
@@ -59,12 +94,7 @@ void FakeV4l2Device::AddFormat(FakeFormat format)
     if (m_formats.empty()) {
         const auto size = format.sizes.empty() ? std::pair{format.stepwise->min_width, format.stepwise->min_height}
                                                : format.sizes.front();
-        m_format.width = size.first;
-        m_format.height = size.second;
-        m_format.pixelformat = format.pixelFormat;
-        m_format.field = V4L2_FIELD_NONE;
-        m_format.bytesperline = BytesPerLine(format.pixelFormat, size.first);
-        m_format.sizeimage = ImageSize(format.pixelFormat, size.first, size.second);
+        Describe(m_format, format.pixelFormat, size.first, size.second);
     }
     m_formats.push_back(std::move(format));
 }
@@ -108,29 +138,17 @@ int FakeV4l2Device::WaitingOpens() const
     return m_waitingOpens;
 }
 
-void FakeV4l2Device::PushFrame(std::vector<std::uint8_t> bytes)
-{
-    {
-        std::lock_guard guard(m_lock);
-        m_events.push_back({Event::Frame, std::move(bytes), 0});
-    }
-    Wake();
-}
+void FakeV4l2Device::PushFrame(std::vector<std::uint8_t> bytes) { Push({Event::Frame, std::move(bytes), 0}); }
 
-void FakeV4l2Device::PushErrorFrame()
-{
-    {
-        std::lock_guard guard(m_lock);
-        m_events.push_back({Event::ErrorFrame, {}, 0});
-    }
-    Wake();
-}
+void FakeV4l2Device::PushErrorFrame() { Push({Event::ErrorFrame, {}, 0}); }
 
-void FakeV4l2Device::PushDequeueError(int error)
+void FakeV4l2Device::PushDequeueError(int error) { Push({Event::Error, {}, error}); }
+
+void FakeV4l2Device::Push(Event event)
 {
     {
         std::lock_guard guard(m_lock);
-        m_events.push_back({Event::Error, {}, error});
+        m_events.push_back(std::move(event));
     }
     Wake();
 }
@@ -166,23 +184,18 @@ void FakeV4l2Device::Unplug()
     Wake();
 }
 
-int FakeV4l2Device::OpenHandles() const
+template <class T>
+T FakeV4l2Device::Read(const T& member) const
 {
     std::lock_guard guard(m_lock);
-    return m_openHandles;
+    return member;
 }
 
-int FakeV4l2Device::LiveMappings() const
-{
-    std::lock_guard guard(m_lock);
-    return m_liveMappings;
-}
+int FakeV4l2Device::OpenHandles() const { return Read(m_openHandles); }
 
-int FakeV4l2Device::StreamOnCount() const
-{
-    std::lock_guard guard(m_lock);
-    return m_streamOns;
-}
+int FakeV4l2Device::LiveMappings() const { return Read(m_liveMappings); }
+
+int FakeV4l2Device::StreamOnCount() const { return Read(m_streamOns); }
 
 bool FakeV4l2Device::Streaming() const
 {
@@ -196,34 +209,25 @@ int FakeV4l2Device::QueuedBuffers() const
     return static_cast<int>(std::count_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; }));
 }
 
-v4l2_pix_format FakeV4l2Device::CurrentFormat() const
-{
-    std::lock_guard guard(m_lock);
-    return m_format;
-}
+v4l2_pix_format FakeV4l2Device::CurrentFormat() const { return Read(m_format); }
 
-v4l2_fract FakeV4l2Device::CurrentInterval() const
-{
-    std::lock_guard guard(m_lock);
-    return m_interval;
-}
+v4l2_fract FakeV4l2Device::CurrentInterval() const { return Read(m_interval); }
 
-std::int64_t FakeV4l2Device::ControlValue(std::uint32_t id) const
+template <class T>
+std::int64_t FakeV4l2Device::ReadControl(std::uint32_t id, T FakeControl::*field) const
 {
     std::lock_guard guard(m_lock);
     for (const auto& c : m_controls)
         if (c.id == id)
-            return c.value;
+            return c.*field;
     return -1;
 }
+
+std::int64_t FakeV4l2Device::ControlValue(std::uint32_t id) const { return ReadControl(id, &FakeControl::value); }
 
 int FakeV4l2Device::ButtonPresses(std::uint32_t id) const
 {
-    std::lock_guard guard(m_lock);
-    for (const auto& c : m_controls)
-        if (c.id == id)
-            return c.presses;
-    return -1;
+    return static_cast<int>(ReadControl(id, &FakeControl::presses));
 }
 
 void FakeV4l2Device::WaitUntilServed() const
@@ -293,14 +297,110 @@ FakeControl* FakeV4l2Device::FindControl(std::uint32_t id)
     return nullptr;
 }
 
+const FakeFormat* FakeV4l2Device::FindFormat(std::uint32_t pixelFormat) const
+{
+    auto it = std::find_if(m_formats.begin(), m_formats.end(),
+                           [&](const FakeFormat& f) { return f.pixelFormat == pixelFormat; });
+    return it != m_formats.end() ? &*it : nullptr;
+}
+
+int FakeV4l2Device::Handle(unsigned long request, void* argument)
+{
+    const IoctlArgument arg{argument};
+    switch (request) {
+    case VIDIOC_QUERYCAP: return QueryCapability(arg);
+    // Formats, sizes and frame rates.
+    case VIDIOC_ENUM_FMT: return EnumFormat(arg);
+    case VIDIOC_ENUM_FRAMESIZES: return EnumFrameSizes(arg);
+    case VIDIOC_ENUM_FRAMEINTERVALS: return EnumFrameIntervals(arg);
+    case VIDIOC_G_FMT: return GetFormat(arg);
+    case VIDIOC_TRY_FMT: return SetFormat(arg, false);
+    case VIDIOC_S_FMT: return SetFormat(arg, true);
+    case VIDIOC_G_PARM: return StreamParameters(arg, false);
+    case VIDIOC_S_PARM: return StreamParameters(arg, true);
+    // Buffers and streaming.
+    case VIDIOC_REQBUFS: return RequestBuffers(arg);
+    case VIDIOC_QUERYBUF: return QueryBuffer(arg);
+    case VIDIOC_QBUF: return Queue(arg);
+    case VIDIOC_DQBUF: return Dequeue(arg);
+    case VIDIOC_STREAMON: return StreamOn();
+    case VIDIOC_STREAMOFF: return StreamOff();
+    // Controls.
+    case VIDIOC_QUERYCTRL: return QueryControl(arg);
+    case VIDIOC_QUERY_EXT_CTRL: return QueryExtControl(arg);
+    case VIDIOC_QUERYMENU: return QueryMenu(arg);
+    case VIDIOC_G_CTRL: return GetControl(arg);
+    case VIDIOC_S_CTRL: return SetControl(arg);
+    case VIDIOC_G_EXT_CTRLS: return ExtControls(arg, false);
+    case VIDIOC_S_EXT_CTRLS: return ExtControls(arg, true);
+    default: return Fail(ENOTTY);
+    }
+}
+
+int FakeV4l2Device::QueryCapability(v4l2_capability& cap)
+{
+    cap = {};
+    CopyName(reinterpret_cast<char*>(cap.driver), sizeof cap.driver, "fake");
+    CopyName(reinterpret_cast<char*>(cap.card), sizeof cap.card, m_card);
+    CopyName(reinterpret_cast<char*>(cap.bus_info), sizeof cap.bus_info, "platform:fake");
+    cap.device_caps = m_caps;
+    cap.capabilities = m_caps | V4L2_CAP_DEVICE_CAPS;
+    return 0;
+}
+
+int FakeV4l2Device::EnumFormat(v4l2_fmtdesc& desc)
+{
+    if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc.index >= m_formats.size())
+        return Fail(EINVAL);
+    desc.pixelformat = m_formats[desc.index].pixelFormat;
+    CopyName(reinterpret_cast<char*>(desc.description), sizeof desc.description, "fake format");
+    return 0;
+}
+
+int FakeV4l2Device::EnumFrameSizes(v4l2_frmsizeenum& size)
+{
+    const FakeFormat* format = FindFormat(size.pixel_format);
+    if (!format)
+        return Fail(EINVAL);
+    if (format->stepwise) {
+        if (size.index != 0)
+            return Fail(EINVAL);
+        size.type = V4L2_FRMSIZE_TYPE_STEPWISE;
+        size.stepwise = *format->stepwise;
+        return 0;
+    }
+    if (size.index >= format->sizes.size())
+        return Fail(EINVAL);
+    size.type = V4L2_FRMSIZE_TYPE_DISCRETE;
+    size.discrete = {format->sizes[size.index].first, format->sizes[size.index].second};
+    return 0;
+}
+
+int FakeV4l2Device::EnumFrameIntervals(v4l2_frmivalenum& interval)
+{
+    const FakeFormat* format = FindFormat(interval.pixel_format);
+    if (!format || interval.index >= format->intervals.size())
+        return Fail(EINVAL);
+    interval.type = V4L2_FRMIVAL_TYPE_DISCRETE;
+    interval.discrete = format->intervals[interval.index];
+    return 0;
+}
+
+int FakeV4l2Device::GetFormat(v4l2_format& format)
+{
+    if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return Fail(EINVAL);
+    format.fmt.pix = m_format;
+    return 0;
+}
+
 int FakeV4l2Device::SetFormat(v4l2_format& format, bool apply)
 {
     if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || m_formats.empty())
         return Fail(EINVAL);
     auto& pix = format.fmt.pix;
-    auto it = std::find_if(m_formats.begin(), m_formats.end(),
-                           [&](const FakeFormat& f) { return f.pixelFormat == pix.pixelformat; });
-    const FakeFormat& chosen = it != m_formats.end() ? *it : m_formats.front();
+    const FakeFormat* found = FindFormat(pix.pixelformat);
+    const FakeFormat& chosen = found ? *found : m_formats.front();
     std::pair<std::uint32_t, std::uint32_t> size{pix.width, pix.height};
     if (chosen.stepwise) {
         const auto& s = *chosen.stepwise;
@@ -311,238 +411,173 @@ int FakeV4l2Device::SetFormat(v4l2_format& format, bool apply)
     }
     if (apply && m_streaming)
         return Fail(EBUSY);
-    pix.pixelformat = chosen.pixelFormat;
-    pix.width = size.first;
-    pix.height = size.second;
-    pix.field = V4L2_FIELD_NONE;
-    pix.bytesperline = BytesPerLine(pix.pixelformat, pix.width);
-    pix.sizeimage = ImageSize(pix.pixelformat, pix.width, pix.height);
+    Describe(pix, chosen.pixelFormat, size.first, size.second);
     if (apply)
         m_format = pix;
     return 0;
 }
 
-int FakeV4l2Device::Handle(unsigned long request, void* argument)
+int FakeV4l2Device::StreamParameters(v4l2_streamparm& parm, bool set)
 {
-    switch (request) {
-    case VIDIOC_QUERYCAP: {
-        auto& cap = *static_cast<v4l2_capability*>(argument);
-        cap = {};
-        CopyName(reinterpret_cast<char*>(cap.driver), sizeof cap.driver, "fake");
-        CopyName(reinterpret_cast<char*>(cap.card), sizeof cap.card, m_card);
-        CopyName(reinterpret_cast<char*>(cap.bus_info), sizeof cap.bus_info, "platform:fake");
-        cap.device_caps = m_caps;
-        cap.capabilities = m_caps | V4L2_CAP_DEVICE_CAPS;
+    if (parm.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return Fail(EINVAL);
+    if (set && parm.parm.capture.timeperframe.denominator != 0)
+        m_interval = parm.parm.capture.timeperframe;
+    parm.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+    parm.parm.capture.timeperframe = m_interval;
+    return 0;
+}
+
+int FakeV4l2Device::RequestBuffers(v4l2_requestbuffers& req)
+{
+    if (req.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || req.memory != V4L2_MEMORY_MMAP)
+        return Fail(EINVAL);
+    if (m_streaming || m_liveMappings > 0)
+        return Fail(EBUSY);
+    m_buffers.clear();
+    m_buffers.resize(std::min<std::uint32_t>(req.count, 8));
+    for (auto& b : m_buffers)
+        b.memory.assign(m_format.sizeimage, 0);
+    req.count = static_cast<std::uint32_t>(m_buffers.size());
+    return 0;
+}
+
+int FakeV4l2Device::QueryBuffer(v4l2_buffer& buf)
+{
+    if (buf.index >= m_buffers.size())
+        return Fail(EINVAL);
+    buf.length = static_cast<std::uint32_t>(m_buffers[buf.index].memory.size());
+    buf.m.offset = static_cast<std::uint32_t>(buf.index * kBufferStride);
+    buf.flags = m_buffers[buf.index].queued ? V4L2_BUF_FLAG_QUEUED : 0;
+    return 0;
+}
+
+int FakeV4l2Device::Queue(v4l2_buffer& buf)
+{
+    if (buf.index >= m_buffers.size() || m_buffers[buf.index].queued || buf.memory != V4L2_MEMORY_MMAP)
+        return Fail(EINVAL);
+    m_buffers[buf.index].queued = true;
+    Wake();
+    return 0;
+}
+
+int FakeV4l2Device::StreamOn()
+{
+    if (m_buffers.empty())
+        return Fail(EINVAL);
+    m_streaming = true;
+    ++m_streamOns;
+    Wake();
+    return 0;
+}
+
+int FakeV4l2Device::StreamOff()
+{
+    m_streaming = false;
+    for (auto& b : m_buffers)
+        b.queued = false;
+    return 0;
+}
+
+const FakeControl* FakeV4l2Device::QueriedControl(std::uint32_t idField)
+{
+    const bool next = idField & V4L2_CTRL_FLAG_NEXT_CTRL;
+    const std::uint32_t id = idField & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
+    const bool repeat = next && m_repeats > 0 && id == m_repeatedControl;
+    if (repeat)
+        --m_repeats;
+    for (const auto& c : m_controls)
+        if (next && !repeat ? c.id > id : c.id == id)
+            return &c;
+    return nullptr;
+}
+
+int FakeV4l2Device::QueryControl(v4l2_queryctrl& q)
+{
+    const FakeControl* found = QueriedControl(q.id);
+    if (!found)
+        return Fail(EINVAL);
+    Describe(q, *found);
+    return 0;
+}
+
+int FakeV4l2Device::QueryExtControl(v4l2_query_ext_ctrl& q)
+{
+    if (!m_extendedQueries)
+        return Fail(ENOTTY);
+    const FakeControl* found = QueriedControl(q.id);
+    if (!found)
+        return Fail(EINVAL);
+    Describe(q, *found);
+    q.elems = 1;
+    q.elem_size = 4;
+    return 0;
+}
+
+int FakeV4l2Device::QueryMenu(v4l2_querymenu& item)
+{
+    const FakeControl* c = FindControl(item.id);
+    if (!c || item.index < c->minimum || item.index > c->maximum)
+        return Fail(EINVAL);
+    const std::size_t at = static_cast<std::size_t>(item.index - c->minimum);
+    if (c->type == V4L2_CTRL_TYPE_INTEGER_MENU) {
+        if (at >= c->integerMenu.size())
+            return Fail(EINVAL);
+        item.value = c->integerMenu[at];
+    } else {
+        if (at >= c->menu.size() || c->menu[at].empty())
+            return Fail(EINVAL);
+        CopyName(reinterpret_cast<char*>(item.name), sizeof item.name, c->menu[at]);
+    }
+    return 0;
+}
+
+int FakeV4l2Device::GetControl(v4l2_control& ctrl)
+{
+    const FakeControl* c = FindControl(ctrl.id);
+    if (!c || c->type == V4L2_CTRL_TYPE_CTRL_CLASS)
+        return Fail(EINVAL);
+    if (c->flags & V4L2_CTRL_FLAG_WRITE_ONLY || c->type == V4L2_CTRL_TYPE_BUTTON)
+        return Fail(EACCES);
+    ctrl.value = static_cast<std::int32_t>(c->value);
+    return 0;
+}
+
+int FakeV4l2Device::SetControl(v4l2_control& ctrl)
+{
+    FakeControl* c = FindControl(ctrl.id);
+    if (!c || c->type == V4L2_CTRL_TYPE_CTRL_CLASS)
+        return Fail(EINVAL);
+    if (c->flags & V4L2_CTRL_FLAG_READ_ONLY)
+        return Fail(EACCES);
+    if (c->type == V4L2_CTRL_TYPE_BUTTON) {
+        ++c->presses;
         return 0;
     }
-    case VIDIOC_ENUM_FMT: {
-        auto& desc = *static_cast<v4l2_fmtdesc*>(argument);
-        if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc.index >= m_formats.size())
+    if (ctrl.value < c->minimum || ctrl.value > c->maximum)
+        return Fail(ERANGE);
+    c->value = ctrl.value;
+    return 0;
+}
+
+int FakeV4l2Device::ExtControls(v4l2_ext_controls& list, bool set)
+{
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        auto& one = list.controls[i];
+        FakeControl* c = FindControl(one.id);
+        if (!c) {
+            list.error_idx = i;
             return Fail(EINVAL);
-        desc.pixelformat = m_formats[desc.index].pixelFormat;
-        CopyName(reinterpret_cast<char*>(desc.description), sizeof desc.description, "fake format");
-        return 0;
-    }
-    case VIDIOC_ENUM_FRAMESIZES: {
-        auto& size = *static_cast<v4l2_frmsizeenum*>(argument);
-        auto it = std::find_if(m_formats.begin(), m_formats.end(),
-                               [&](const FakeFormat& f) { return f.pixelFormat == size.pixel_format; });
-        if (it == m_formats.end())
-            return Fail(EINVAL);
-        if (it->stepwise) {
-            if (size.index != 0)
-                return Fail(EINVAL);
-            size.type = V4L2_FRMSIZE_TYPE_STEPWISE;
-            size.stepwise = *it->stepwise;
-            return 0;
         }
-        if (size.index >= it->sizes.size())
-            return Fail(EINVAL);
-        size.type = V4L2_FRMSIZE_TYPE_DISCRETE;
-        size.discrete = {it->sizes[size.index].first, it->sizes[size.index].second};
-        return 0;
-    }
-    case VIDIOC_ENUM_FRAMEINTERVALS: {
-        auto& interval = *static_cast<v4l2_frmivalenum*>(argument);
-        auto it = std::find_if(m_formats.begin(), m_formats.end(),
-                               [&](const FakeFormat& f) { return f.pixelFormat == interval.pixel_format; });
-        if (it == m_formats.end() || interval.index >= it->intervals.size())
-            return Fail(EINVAL);
-        interval.type = V4L2_FRMIVAL_TYPE_DISCRETE;
-        interval.discrete = it->intervals[interval.index];
-        return 0;
-    }
-    case VIDIOC_G_FMT: {
-        auto& format = *static_cast<v4l2_format*>(argument);
-        if (format.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
-            return Fail(EINVAL);
-        format.fmt.pix = m_format;
-        return 0;
-    }
-    case VIDIOC_TRY_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), false);
-    case VIDIOC_S_FMT: return SetFormat(*static_cast<v4l2_format*>(argument), true);
-    case VIDIOC_G_PARM:
-    case VIDIOC_S_PARM: {
-        auto& parm = *static_cast<v4l2_streamparm*>(argument);
-        if (parm.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
-            return Fail(EINVAL);
-        if (request == VIDIOC_S_PARM && parm.parm.capture.timeperframe.denominator != 0)
-            m_interval = parm.parm.capture.timeperframe;
-        parm.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
-        parm.parm.capture.timeperframe = m_interval;
-        return 0;
-    }
-    case VIDIOC_REQBUFS: {
-        auto& req = *static_cast<v4l2_requestbuffers*>(argument);
-        if (req.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || req.memory != V4L2_MEMORY_MMAP)
-            return Fail(EINVAL);
-        if (m_streaming || m_liveMappings > 0)
-            return Fail(EBUSY);
-        m_buffers.clear();
-        m_buffers.resize(std::min<std::uint32_t>(req.count, 8));
-        for (auto& b : m_buffers)
-            b.memory.assign(m_format.sizeimage, 0);
-        req.count = static_cast<std::uint32_t>(m_buffers.size());
-        return 0;
-    }
-    case VIDIOC_QUERYBUF: {
-        auto& buf = *static_cast<v4l2_buffer*>(argument);
-        if (buf.index >= m_buffers.size())
-            return Fail(EINVAL);
-        buf.length = static_cast<std::uint32_t>(m_buffers[buf.index].memory.size());
-        buf.m.offset = static_cast<std::uint32_t>(buf.index * kBufferStride);
-        buf.flags = m_buffers[buf.index].queued ? V4L2_BUF_FLAG_QUEUED : 0;
-        return 0;
-    }
-    case VIDIOC_QBUF: {
-        auto& buf = *static_cast<v4l2_buffer*>(argument);
-        if (buf.index >= m_buffers.size() || m_buffers[buf.index].queued || buf.memory != V4L2_MEMORY_MMAP)
-            return Fail(EINVAL);
-        m_buffers[buf.index].queued = true;
-        Wake();
-        return 0;
-    }
-    case VIDIOC_DQBUF: return Dequeue(*static_cast<v4l2_buffer*>(argument));
-    case VIDIOC_STREAMON:
-        if (m_buffers.empty())
-            return Fail(EINVAL);
-        m_streaming = true;
-        ++m_streamOns;
-        Wake();
-        return 0;
-    case VIDIOC_STREAMOFF:
-        m_streaming = false;
-        for (auto& b : m_buffers)
-            b.queued = false;
-        return 0;
-    case VIDIOC_QUERY_EXT_CTRL:
-    case VIDIOC_QUERYCTRL: {
-        if (request == VIDIOC_QUERY_EXT_CTRL && !m_extendedQueries)
-            return Fail(ENOTTY);
-        std::uint32_t& idField = request == VIDIOC_QUERYCTRL ? static_cast<v4l2_queryctrl*>(argument)->id
-                                                              : static_cast<v4l2_query_ext_ctrl*>(argument)->id;
-        const bool next = idField & V4L2_CTRL_FLAG_NEXT_CTRL;
-        const std::uint32_t id = idField & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
-        const FakeControl* found = nullptr;
-        const bool repeat = next && m_repeats > 0 && id == m_repeatedControl;
-        if (repeat)
-            --m_repeats;
-        for (const auto& c : m_controls)
-            if (next && !repeat ? c.id > id : c.id == id) {
-                found = &c;
-                break;
-            }
-        if (!found)
-            return Fail(EINVAL);
-        if (request == VIDIOC_QUERYCTRL) {
-            auto& q = *static_cast<v4l2_queryctrl*>(argument);
-            q = {};
-            q.id = found->id;
-            q.type = found->type;
-            CopyName(reinterpret_cast<char*>(q.name), sizeof q.name, found->name);
-            q.minimum = static_cast<std::int32_t>(found->minimum);
-            q.maximum = static_cast<std::int32_t>(found->maximum);
-            q.step = static_cast<std::int32_t>(found->step);
-            q.default_value = static_cast<std::int32_t>(found->defaultValue);
-            q.flags = found->flags;
-        } else {
-            auto& q = *static_cast<v4l2_query_ext_ctrl*>(argument);
-            q = {};
-            q.id = found->id;
-            q.type = found->type;
-            CopyName(q.name, sizeof q.name, found->name);
-            q.minimum = found->minimum;
-            q.maximum = found->maximum;
-            q.step = found->step;
-            q.default_value = found->defaultValue;
-            q.flags = found->flags;
-            q.elems = 1;
-            q.elem_size = 4;
-        }
-        return 0;
-    }
-    case VIDIOC_QUERYMENU: {
-        auto& item = *static_cast<v4l2_querymenu*>(argument);
-        const FakeControl* c = FindControl(item.id);
-        if (!c || item.index < c->minimum || item.index > c->maximum)
-            return Fail(EINVAL);
-        const std::size_t at = static_cast<std::size_t>(item.index - c->minimum);
-        if (c->type == V4L2_CTRL_TYPE_INTEGER_MENU) {
-            if (at >= c->integerMenu.size())
-                return Fail(EINVAL);
-            item.value = c->integerMenu[at];
-        } else {
-            if (at >= c->menu.size() || c->menu[at].empty())
-                return Fail(EINVAL);
-            CopyName(reinterpret_cast<char*>(item.name), sizeof item.name, c->menu[at]);
-        }
-        return 0;
-    }
-    case VIDIOC_G_CTRL:
-    case VIDIOC_S_CTRL: {
-        auto& ctrl = *static_cast<v4l2_control*>(argument);
-        FakeControl* c = FindControl(ctrl.id);
-        if (!c || c->type == V4L2_CTRL_TYPE_CTRL_CLASS)
-            return Fail(EINVAL);
-        if (request == VIDIOC_G_CTRL) {
-            if (c->flags & V4L2_CTRL_FLAG_WRITE_ONLY || c->type == V4L2_CTRL_TYPE_BUTTON)
-                return Fail(EACCES);
-            ctrl.value = static_cast<std::int32_t>(c->value);
-            return 0;
-        }
-        if (c->flags & V4L2_CTRL_FLAG_READ_ONLY)
+        if (!set) {
+            one.value64 = c->value;
+        } else if (c->flags & V4L2_CTRL_FLAG_READ_ONLY) {
             return Fail(EACCES);
-        if (c->type == V4L2_CTRL_TYPE_BUTTON) {
-            ++c->presses;
-            return 0;
+        } else {
+            c->value = c->type == V4L2_CTRL_TYPE_INTEGER64 ? one.value64 : one.value;
         }
-        if (ctrl.value < c->minimum || ctrl.value > c->maximum)
-            return Fail(ERANGE);
-        c->value = ctrl.value;
-        return 0;
     }
-    case VIDIOC_G_EXT_CTRLS:
-    case VIDIOC_S_EXT_CTRLS: {
-        auto& list = *static_cast<v4l2_ext_controls*>(argument);
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            auto& one = list.controls[i];
-            FakeControl* c = FindControl(one.id);
-            if (!c) {
-                list.error_idx = i;
-                return Fail(EINVAL);
-            }
-            if (request == VIDIOC_G_EXT_CTRLS) {
-                one.value64 = c->value;
-            } else if (c->flags & V4L2_CTRL_FLAG_READ_ONLY) {
-                return Fail(EACCES);
-            } else {
-                c->value = c->type == V4L2_CTRL_TYPE_INTEGER64 ? one.value64 : one.value;
-            }
-        }
-        return 0;
-    }
-    default: return Fail(ENOTTY);
-    }
+    return 0;
 }
 
 bool FakeV4l2Device::ReadyLocked() const

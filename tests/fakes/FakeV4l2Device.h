@@ -112,11 +112,42 @@ private:
     };
 
     int Fail(int error);
+    void Push(Event event);
+    // A member read under the lock.
+    template <class T>
+    T Read(const T& member) const;
+    // A field of control id read under the lock, -1 for no such control.
+    template <class T>
+    std::int64_t ReadControl(std::uint32_t id, T FakeControl::*field) const;
+
+    // The ioctls, called with the lock held; each fails as the driver would (errno, -1).
     int Handle(unsigned long request, void* argument);
+    int QueryCapability(v4l2_capability& cap);
+    int EnumFormat(v4l2_fmtdesc& desc);
+    int EnumFrameSizes(v4l2_frmsizeenum& size);
+    int EnumFrameIntervals(v4l2_frmivalenum& interval);
+    int GetFormat(v4l2_format& format);
+    // Adjusts format to one the device offers; apply makes it current (VIDIOC_S_FMT).
     int SetFormat(v4l2_format& format, bool apply);
+    int StreamParameters(v4l2_streamparm& parm, bool set);
+    int RequestBuffers(v4l2_requestbuffers& req);
+    int QueryBuffer(v4l2_buffer& buf);
+    int Queue(v4l2_buffer& buf);
     int Dequeue(v4l2_buffer& buffer);
+    int StreamOn();
+    int StreamOff();
+    // The control a query names: id itself, or with V4L2_CTRL_FLAG_NEXT_CTRL the one after it.
+    const FakeControl* QueriedControl(std::uint32_t idField);
+    int QueryControl(v4l2_queryctrl& q);
+    int QueryExtControl(v4l2_query_ext_ctrl& q);
+    int QueryMenu(v4l2_querymenu& item);
+    int GetControl(v4l2_control& ctrl);
+    int SetControl(v4l2_control& ctrl);
+    int ExtControls(v4l2_ext_controls& list, bool set);
+
     bool ReadyLocked() const;
     FakeControl* FindControl(std::uint32_t id);
+    const FakeFormat* FindFormat(std::uint32_t pixelFormat) const;
     void Wake();
 
     mutable std::mutex m_lock;

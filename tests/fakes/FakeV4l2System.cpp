@@ -100,23 +100,18 @@ FakeV4l2Device& FakeV4l2System::Add(const std::string& path, const std::string& 
     return Add(path, std::make_shared<FakeV4l2Device>(card, caps));
 }
 
-int FakeV4l2System::OpenHandles() const
+int FakeV4l2System::Total(int (FakeV4l2Device::*count)() const) const
 {
     std::lock_guard guard(m_lock);
     int total = 0;
     for (const auto& node : m_nodes)
-        total += node.second->OpenHandles();
+        total += (*node.second.*count)();
     return total;
 }
 
-int FakeV4l2System::LiveMappings() const
-{
-    std::lock_guard guard(m_lock);
-    int total = 0;
-    for (const auto& node : m_nodes)
-        total += node.second->LiveMappings();
-    return total;
-}
+int FakeV4l2System::OpenHandles() const { return Total(&FakeV4l2Device::OpenHandles); }
+
+int FakeV4l2System::LiveMappings() const { return Total(&FakeV4l2Device::LiveMappings); }
 
 std::vector<std::string> FakeV4l2System::ListNodes()
 {

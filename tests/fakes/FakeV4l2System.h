@@ -42,6 +42,8 @@ public:
 private:
     class Watch;
     void NotifyWatches();
+    // A count summed over every node's device.
+    int Total(int (FakeV4l2Device::*count)() const) const;
 
     mutable std::mutex m_lock;
     std::vector<std::pair<std::string, std::shared_ptr<FakeV4l2Device>>> m_nodes;

@@ -1,11 +1,14 @@
 // The grabber callback: YUY2 to planar 4:2:0, its bounds on short buffers and odd widths, its sinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "liveview/GrabberCB.h"
+#include "platform/media/com/ComPtr.h"
 
 namespace {
 
@@ -35,33 +38,55 @@ struct Sizes {
     int height;
 };
 
-// What the frame must hold after converting the first rows rows of a MakeYuy2 frame.
-void ExpectConverted(const CGrabberCB& grabber, int width, int height, int rows)
+constexpr BYTE kUntouched = 0xEE;
+
+// The planar 4:2:0 frame a caller must receive after the first rows rows of a MakeYuy2 frame
+// were converted into a frame that held kUntouched: width x height luma, then Cb and Cr of the
+// whole pairs of each odd row, the Cr plane starting a quarter of the luma size after Cb.
+std::vector<BYTE> ExpectedFrame(int width, int height, int rows)
 {
-    const BYTE* frame = grabber.Frame();
     const int c = width * height;
+    std::vector<BYTE> frame(static_cast<std::size_t>(c * 3 / 2), kUntouched);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < width; ++x)
-            ASSERT_EQ(frame[y * width + x], Luma(x, y)) << "luma at " << x << "," << y;
+            frame[static_cast<std::size_t>(y * width + x)] = Luma(x, y);
     const int pairs = width / 2;
     for (int y = 1; y < rows; y += 2) {
         for (int p = 0; p < pairs; ++p) {
-            ASSERT_EQ(frame[c + (y / 2) * pairs + p], Cb(p, y)) << "Cb pair " << p << " row " << y;
-            ASSERT_EQ(frame[c + c / 4 + (y / 2) * pairs + p], Cr(p, y)) << "Cr pair " << p << " row " << y;
+            frame[static_cast<std::size_t>(c + (y / 2) * pairs + p)] = Cb(p, y);
+            frame[static_cast<std::size_t>(c + c / 4 + (y / 2) * pairs + p)] = Cr(p, y);
         }
     }
+    return frame;
 }
 
+// Equal sizes and bytes, naming the first byte that differs.
+testing::AssertionResult SameFrame(const std::vector<BYTE>& received, const std::vector<BYTE>& expected)
+{
+    if (received.size() != expected.size())
+        return testing::AssertionFailure() << received.size() << " bytes, not " << expected.size();
+    const auto differs = std::mismatch(received.begin(), received.end(), expected.begin());
+    if (differs.first != received.end())
+        return testing::AssertionFailure() << "byte " << (differs.first - received.begin()) << " is "
+                                           << int{*differs.first} << ", not " << int{*differs.second};
+    return testing::AssertionSuccess();
+}
+
+// The callback's frame as it stands before a conversion, so that bytes it must leave alone show.
+void FillUntouched(CGrabberCB& grabber)
+{
+    std::memset(const_cast<BYTE*>(grabber.Frame()), kUntouched, static_cast<std::size_t>(grabber.FrameBytes()));
+}
+
+// Each sink keeps a copy of what it was handed, taken at the call: what a file or a peer gets.
 class RecordingFileSink final : public FrameFileSink {
 public:
     void Write(const std::uint8_t* bytes, std::uint32_t count) override
     {
-        lastBytes = bytes;
-        lastCount = count;
+        received.assign(bytes, bytes + count);
         ++writes;
     }
-    const std::uint8_t* lastBytes = nullptr;
-    std::uint32_t lastCount = 0;
+    std::vector<BYTE> received;
     int writes = 0;
 };
 
@@ -71,34 +96,47 @@ public:
     ~RecordingStreamSink() override { *m_destroyed = true; }
     int Send(const std::uint8_t* bytes, int count, int flags) override
     {
-        lastBytes = bytes;
-        lastCount = count;
+        received.assign(bytes, bytes + count);
         lastFlags = flags;
         return count;
     }
-    const std::uint8_t* lastBytes = nullptr;
-    int lastCount = -1;
+    std::vector<BYTE> received;
     int lastFlags = -1;
 
 private:
     bool* m_destroyed;
 };
 
+// Converts one MakeYuy2 frame of the grabber's size, that held kUntouched, into a file sink.
+std::vector<BYTE> Convert(CGrabberCB& grabber, int width, int height)
+{
+    FillUntouched(grabber);
+    RecordingFileSink file;
+    grabber.SetFileSink(&file);
+    std::vector<BYTE> yuy2 = MakeYuy2(width, height);
+    EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
+    grabber.SetFileSink(nullptr);
+    EXPECT_EQ(file.writes, 1);
+    return file.received;
+}
+
 TEST(GrabberCB, FourByTwoTakesTheChromaOfTheSecondRow)
 {
     const BYTE yuy2[] = {'a', 'u', 'b', 'v', 'c', 'w', 'd', 'x', 'e', 'U', 'f', 'V', 'g', 'W', 'h', 'X'};
     CGrabberCB grabber;
     grabber.AllocateFrame(4, 2);
-    ASSERT_EQ(grabber.FrameBytes(), 12);
+    RecordingFileSink file;
+    grabber.SetFileSink(&file);
     EXPECT_EQ(grabber.BufferCB(0.0, const_cast<BYTE*>(yuy2), sizeof yuy2), S_OK);
-    EXPECT_EQ(std::memcmp(grabber.Frame(), "abcdefghUWVX", 12), 0);
+    const char expected[] = "abcdefghUWVX";
+    EXPECT_TRUE(SameFrame(file.received, std::vector<BYTE>(expected, expected + 12)));
 }
 
-TEST(GrabberCB, Qcif176x144FillsThreePlanesAndHandsTheWholeFrameOn)
+TEST(GrabberCB, Qcif176x144HandsBothSinksTheWholeConvertedFrame)
 {
     CGrabberCB grabber;
     grabber.AllocateFrame(176, 144);
-    ASSERT_EQ(grabber.FrameBytes(), 38016);
+    FillUntouched(grabber);
     RecordingFileSink file;
     bool destroyed = false;
     auto stream = std::make_unique<RecordingStreamSink>(&destroyed);
@@ -108,24 +146,26 @@ TEST(GrabberCB, Qcif176x144FillsThreePlanesAndHandsTheWholeFrameOn)
 
     std::vector<BYTE> yuy2 = MakeYuy2(176, 144);
     EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
-    ExpectConverted(grabber, 176, 144, 144);
-    // 25344 bytes of luma, then 6336 of Cb, then 6336 of Cr.
-    EXPECT_EQ(grabber.Frame()[25343], Luma(175, 143));
-    EXPECT_EQ(grabber.Frame()[25344], Cb(0, 1));
-    EXPECT_EQ(grabber.Frame()[25344 + 6336 - 1], Cb(87, 143));
-    EXPECT_EQ(grabber.Frame()[25344 + 6336], Cr(0, 1));
-    EXPECT_EQ(grabber.Frame()[38015], Cr(87, 143));
+    // Both sinks get this sample's frame, converted before they see it.
     EXPECT_EQ(file.writes, 1);
-    EXPECT_EQ(file.lastBytes, grabber.Frame());
-    EXPECT_EQ(file.lastCount, 38016u);
-    EXPECT_EQ(streamSink->lastBytes, grabber.Frame());
-    EXPECT_EQ(streamSink->lastCount, 38016);
+    EXPECT_TRUE(SameFrame(file.received, ExpectedFrame(176, 144, 144)));
+    EXPECT_TRUE(SameFrame(streamSink->received, file.received));
     EXPECT_EQ(streamSink->lastFlags, 0);
+    // 25344 bytes of luma, then 6336 of Cb, then 6336 of Cr.
+    ASSERT_EQ(file.received.size(), 38016u);
+    EXPECT_EQ(file.received[25343], Luma(175, 143));
+    EXPECT_EQ(file.received[25344], Cb(0, 1));
+    EXPECT_EQ(file.received[25344 + 6336 - 1], Cb(87, 143));
+    EXPECT_EQ(file.received[25344 + 6336], Cr(0, 1));
+    EXPECT_EQ(file.received[38015], Cr(87, 143));
     grabber.ClearStreamSink();
     EXPECT_TRUE(destroyed);
 }
 
-// Sizes around the vector kernels' 16- and 32-pair steps, and odd heights whose last row is luma only.
+// Every size gives the sinks (width x height x 3) / 2 bytes with each row and pair where it
+// belongs. An odd width: the last pixel of each row gives its luma, only whole pairs give chroma
+// (the chroma planes' last bytes stay as they were), and nothing is written past the frame
+// (AddressSanitizer builds catch any stray byte). An odd height's last row is luma only.
 class GrabberSizes : public testing::TestWithParam<Sizes> {};
 
 TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
@@ -133,43 +173,24 @@ TEST_P(GrabberSizes, EveryRowAndPairLandsWhereItBelongs)
     const auto [width, height] = GetParam();
     CGrabberCB grabber;
     grabber.AllocateFrame(width, height);
-    std::vector<BYTE> yuy2 = MakeYuy2(width, height);
-    EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
-    ExpectConverted(grabber, width, height, height);
+    EXPECT_TRUE(SameFrame(Convert(grabber, width, height), ExpectedFrame(width, height, height)));
 }
 
+std::string SizeName(const testing::TestParamInfo<Sizes>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// Sizes around the vector kernels' 16- and 32-pair steps, odd heights among them.
 INSTANTIATE_TEST_SUITE_P(Sizes, GrabberSizes,
                          testing::Values(Sizes{2, 2}, Sizes{30, 4}, Sizes{32, 2}, Sizes{34, 6}, Sizes{62, 2},
                                          Sizes{64, 3}, Sizes{66, 2}, Sizes{96, 5}, Sizes{720, 576}),
-                         [](const testing::TestParamInfo<Sizes>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
 
-// An odd width: the last pixel of each row gives its luma, only whole pairs give chroma, and
-// nothing is written past the frame (AddressSanitizer builds catch any stray byte).
-class GrabberOddWidths : public testing::TestWithParam<Sizes> {};
-
-TEST_P(GrabberOddWidths, StayInsideTheFrame)
-{
-    const auto [width, height] = GetParam();
-    CGrabberCB grabber;
-    grabber.AllocateFrame(width, height);
-    const int frameBytes = width * height * 3 / 2;
-    ASSERT_EQ(grabber.FrameBytes(), frameBytes);
-    std::vector<BYTE> yuy2 = MakeYuy2(width, height);
-    EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
-    ExpectConverted(grabber, width, height, height);
-    // The chroma that whole pairs give fits both planes.
-    const int c = width * height;
-    EXPECT_LE((width / 2) * (height / 2), c / 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Odd, GrabberOddWidths,
+INSTANTIATE_TEST_SUITE_P(Odd, GrabberSizes,
                          testing::Values(Sizes{1, 1}, Sizes{1, 2}, Sizes{3, 2}, Sizes{5, 4}, Sizes{33, 3},
                                          Sizes{175, 144}, Sizes{177, 145}),
-                         [](const testing::TestParamInfo<Sizes>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
 
 TEST(GrabberCB, AShortBufferIsReadOnlyAsFarAsItGoes)
 {
@@ -177,7 +198,7 @@ TEST(GrabberCB, AShortBufferIsReadOnlyAsFarAsItGoes)
     const int height = 6;
     CGrabberCB grabber;
     grabber.AllocateFrame(width, height);
-    std::memset(const_cast<BYTE*>(grabber.Frame()), 0xEE, static_cast<std::size_t>(grabber.FrameBytes()));
+    FillUntouched(grabber);
     std::vector<BYTE> full = MakeYuy2(width, height);
     // Three whole rows and half of the fourth, in a buffer of exactly that length.
     const std::size_t length = static_cast<std::size_t>(2 * width * 3 + width);
@@ -186,37 +207,35 @@ TEST(GrabberCB, AShortBufferIsReadOnlyAsFarAsItGoes)
     RecordingFileSink file;
     grabber.SetFileSink(&file);
     EXPECT_EQ(grabber.BufferCB(0.0, delivered.get(), static_cast<LONG>(length)), S_OK);
-    ExpectConverted(grabber, width, height, 3);
-    // The partial row and the rows that never came keep what the frame held.
-    const BYTE* frame = grabber.Frame();
-    for (int i = 3 * width; i < width * height; ++i)
-        ASSERT_EQ(frame[i], 0xEE) << "luma byte " << i;
-    const int c = width * height;
-    EXPECT_EQ(frame[c + width / 2], 0xEE); // Cb of row 3 did not come
-    EXPECT_EQ(file.lastCount, static_cast<std::uint32_t>(grabber.FrameBytes()));
+    // The partial row and the rows that never came keep what the frame held; the whole frame
+    // is handed on.
+    EXPECT_TRUE(SameFrame(file.received, ExpectedFrame(width, height, 3)));
 }
 
 TEST(GrabberCB, EmptyNullOrNegativeBuffersConvertNothing)
 {
     CGrabberCB grabber;
     grabber.AllocateFrame(4, 2);
-    std::memset(const_cast<BYTE*>(grabber.Frame()), 0xEE, 12);
+    FillUntouched(grabber);
     BYTE bytes[16] = {};
     EXPECT_EQ(grabber.BufferCB(0.0, nullptr, 16), S_OK);
     EXPECT_EQ(grabber.BufferCB(0.0, bytes, 0), S_OK);
     EXPECT_EQ(grabber.BufferCB(0.0, bytes, -16), S_OK);
     EXPECT_EQ(grabber.BufferCB(0.0, bytes, 7), S_OK); // less than one row
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(grabber.Frame()[i], 0xEE);
+        EXPECT_EQ(grabber.Frame()[i], kUntouched);
 }
 
 TEST(GrabberCB, ALongerBufferConvertsOneFrame)
 {
     CGrabberCB grabber;
     grabber.AllocateFrame(4, 2);
+    FillUntouched(grabber);
+    RecordingFileSink file;
+    grabber.SetFileSink(&file);
     std::vector<BYTE> yuy2 = MakeYuy2(4, 4);
     EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
-    ExpectConverted(grabber, 4, 2, 2);
+    EXPECT_TRUE(SameFrame(file.received, ExpectedFrame(4, 2, 2)));
 }
 
 TEST(GrabberCB, ZeroSizesConvertNothingAndHandOnNoBytes)
@@ -224,13 +243,12 @@ TEST(GrabberCB, ZeroSizesConvertNothingAndHandOnNoBytes)
     for (const Sizes size : {Sizes{0, 144}, Sizes{176, 0}, Sizes{0, 0}}) {
         CGrabberCB grabber;
         grabber.AllocateFrame(size.width, size.height);
-        EXPECT_EQ(grabber.FrameBytes(), 0);
         RecordingFileSink file;
         grabber.SetFileSink(&file);
         BYTE bytes[64] = {};
         EXPECT_EQ(grabber.BufferCB(0.0, bytes, sizeof bytes), S_OK);
         EXPECT_EQ(file.writes, 1);
-        EXPECT_EQ(file.lastCount, 0u);
+        EXPECT_TRUE(file.received.empty());
     }
 }
 
@@ -251,20 +269,17 @@ TEST(GrabberCB, WithoutAFrameNothingHappens)
     EXPECT_EQ(file.writes, 0);
 }
 
-TEST(GrabberCB, AllocateFrameReplacesTheBuffer)
+TEST(GrabberCB, ANewSizeGivesFramesOfThatSize)
 {
     CGrabberCB grabber;
     grabber.AllocateFrame(4, 2);
     grabber.AllocateFrame(176, 144);
-    EXPECT_EQ(grabber.Width(), 176);
-    EXPECT_EQ(grabber.Height(), 144);
-    EXPECT_EQ(grabber.FrameBytes(), 38016);
-    std::vector<BYTE> yuy2 = MakeYuy2(176, 144);
-    EXPECT_EQ(grabber.BufferCB(0.0, yuy2.data(), static_cast<LONG>(yuy2.size())), S_OK);
-    ExpectConverted(grabber, 176, 144, 144);
+    EXPECT_TRUE(SameFrame(Convert(grabber, 176, 144), ExpectedFrame(176, 144, 144)));
+    grabber.AllocateFrame(6, 2);
+    EXPECT_TRUE(SameFrame(Convert(grabber, 6, 2), ExpectedFrame(6, 2, 2)));
 }
 
-TEST(GrabberCB, QueryInterfaceAndCounts)
+TEST(GrabberCB, AnswersForItsTwoInterfacesOnly)
 {
     CGrabberCB grabber;
     void* object = nullptr;
@@ -277,9 +292,24 @@ TEST(GrabberCB, QueryInterfaceAndCounts)
     EXPECT_EQ(grabber.QueryInterface(IID_IBaseFilter, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(grabber.QueryInterface(IID_ISampleGrabberCB, nullptr), E_POINTER);
-    EXPECT_EQ(grabber.AddRef(), 1u);
-    EXPECT_EQ(grabber.Release(), 2u);
     EXPECT_EQ(grabber.SampleCB(0.0, nullptr), E_NOTIMPL);
+}
+
+// The view owns the callback: whoever takes references to it and lets them all go (as the
+// Sample Grabber does) leaves it whole and converting.
+TEST(GrabberCB, ReleasingEveryReferenceLeavesTheViewsCallbackWorking)
+{
+    CGrabberCB grabber;
+    grabber.AllocateFrame(4, 2);
+    {
+        ComPtr<ISampleGrabberCB> held;
+        ASSERT_EQ(grabber.QueryInterface(IID_ISampleGrabberCB, held.put_void()), S_OK);
+        ComPtr<ISampleGrabberCB> another = held;
+        held->AddRef();
+        held->Release();
+    }
+    grabber.Release();
+    EXPECT_TRUE(SameFrame(Convert(grabber, 4, 2), ExpectedFrame(4, 2, 2)));
 }
 
 } // namespace

@@ -42,6 +42,64 @@ bool WriteTestSource(const QString& ffmpeg, const QString& path, int width, int 
                                    QString::number(frames), "-f", "rawvideo", "-pix_fmt", pixelFormat, path}) == 0;
 }
 
+// The push source playing a raw file at 15 frames a second, filling the samples of a committed
+// allocator of one frame's size, as the graph would hand them to it.
+class FilePlayback {
+public:
+    ~FilePlayback()
+    {
+        if (m_allocator)
+            m_allocator->Decommit();
+    }
+
+    HRESULT Start(const QString& path, const char* fourCC, int width, int height)
+    {
+        RawVideoSettings settings;
+        settings.fileName = path;
+        settings.fourCC = QString::fromLatin1(fourCC);
+        settings.width = width;
+        settings.height = height;
+        settings.fps = 15;
+        HRESULT hr = E_FAIL;
+        m_source = MakeCom<CPushSource>(settings, &hr);
+        if (FAILED(hr))
+            return hr;
+        m_allocator = MakeCom<CMemAllocator>();
+        ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(SampleBytes()), 1, 0};
+        ALLOCATOR_PROPERTIES actual{};
+        hr = m_allocator->SetProperties(&request, &actual);
+        return SUCCEEDED(hr) ? m_allocator->Commit() : hr;
+    }
+    // Bytes of a sample: the frame size the source's pin offers.
+    std::size_t SampleBytes() const { return m_source->Pin()->VideoInfo().bmiHeader.biSizeImage; }
+    // The next frame of the file, in a sample of the allocator.
+    HRESULT Fill(ComPtr<IMediaSample>& sample)
+    {
+        const HRESULT hr = m_allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
+        return FAILED(hr) ? hr : m_source->Pin()->FillBuffer(sample.get());
+    }
+
+private:
+    ComPtr<CPushSource> m_source;
+    ComPtr<CMemAllocator> m_allocator;
+};
+
+// A case that runs ffmpeg, skipped with the reason where it is not installed, with a folder of
+// its own for the files.
+template <class Case>
+class FfmpegCaseTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        ffmpeg = peer_test::FindProgram("ffmpeg");
+        if (ffmpeg.isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    QString ffmpeg;
+    QTemporaryDir dir;
+};
+
 struct FileCase {
     const char* pixelFormat;
     const char* fourCC;
@@ -49,15 +107,11 @@ struct FileCase {
     int height;
 };
 
-class FfmpegFileTest : public ::testing::TestWithParam<FileCase> {};
+class FfmpegFileTest : public FfmpegCaseTest<FileCase> {};
 
 TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
 {
-    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
     const FileCase c = GetParam();
-    QTemporaryDir dir;
     const QString path = dir.filePath("testsrc.raw");
     constexpr int kFrames = 5;
     ASSERT_TRUE(WriteTestSource(ffmpeg, path, c.width, c.height, c.pixelFormat, kFrames));
@@ -65,25 +119,13 @@ TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
     const RawFrameLayout layout{LayoutFromFourCC(std::string(c.fourCC).substr(0, 4)), c.width, c.height};
     ASSERT_EQ(static_cast<std::size_t>(file.size()), layout.FrameSize() * kFrames) << "frame-size rule differs";
 
-    RawVideoSettings settings;
-    settings.fileName = path;
-    settings.fourCC = QString::fromLatin1(c.fourCC);
-    settings.width = c.width;
-    settings.height = c.height;
-    settings.fps = 15;
-    HRESULT hr = E_FAIL;
-    auto source = MakeCom<CPushSource>(settings, &hr);
-    ASSERT_EQ(hr, S_OK);
-    auto allocator = MakeCom<CMemAllocator>();
-    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(layout.Yuy2Size()), 1, 0};
-    ALLOCATOR_PROPERTIES actual{};
-    allocator->SetProperties(&request, &actual);
-    allocator->Commit();
+    FilePlayback playback;
+    ASSERT_EQ(playback.Start(path, c.fourCC, c.width, c.height), S_OK);
+    ASSERT_EQ(playback.SampleBytes(), layout.Yuy2Size());
     const auto* raw = reinterpret_cast<const std::uint8_t*>(file.constData());
     for (int n = 0; n < kFrames + 1; ++n) {
         ComPtr<IMediaSample> sample;
-        allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
-        ASSERT_EQ(source->Pin()->FillBuffer(sample.get()), S_OK);
+        ASSERT_EQ(playback.Fill(sample), S_OK);
         BYTE* out = nullptr;
         sample->GetPointer(&out);
         const std::uint8_t* frame = raw + layout.FrameSize() * static_cast<std::size_t>(n % kFrames);
@@ -103,7 +145,6 @@ TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
             }
         }
     }
-    allocator->Decommit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FfmpegFileTest,
@@ -152,15 +193,11 @@ double Psnr(const QImage& a, const QImage& b)
 // rows taken 2 bytes short give a slanted green and magenta picture at about 3 dB.
 constexpr double kSamePicturePsnr = 40.0;
 
-class PeerPictureTest : public ::testing::TestWithParam<PictureCase> {};
+class PeerPictureTest : public FfmpegCaseTest<PictureCase> {};
 
 TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
 {
-    const QString ffmpeg = peer_test::FindProgram("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
     const PictureCase c = GetParam();
-    QTemporaryDir dir;
     const QString raw = dir.filePath("frame.raw");
     const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
     switch (c.writer) {
@@ -205,23 +242,10 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
     ASSERT_EQ(reference.size(), QSize(c.width, c.height));
 
     // The frame as the simulator delivers it, drawn as the software renderers draw it.
-    RawVideoSettings settings;
-    settings.fileName = raw;
-    settings.fourCC = QString::fromLatin1(c.fourCC);
-    settings.width = c.width;
-    settings.height = c.height;
-    settings.fps = 15;
-    HRESULT hr = E_FAIL;
-    auto source = MakeCom<CPushSource>(settings, &hr);
-    ASSERT_EQ(hr, S_OK);
-    auto allocator = MakeCom<CMemAllocator>();
-    ALLOCATOR_PROPERTIES request{1, static_cast<LONG>(source->Pin()->VideoInfo().bmiHeader.biSizeImage), 1, 0};
-    ALLOCATOR_PROPERTIES actual{};
-    allocator->SetProperties(&request, &actual);
-    allocator->Commit();
+    FilePlayback playback;
+    ASSERT_EQ(playback.Start(raw, c.fourCC, c.width, c.height), S_OK);
     ComPtr<IMediaSample> sample;
-    allocator->GetBuffer(sample.put(), nullptr, nullptr, 0);
-    ASSERT_EQ(source->Pin()->FillBuffer(sample.get()), S_OK);
+    ASSERT_EQ(playback.Fill(sample), S_OK);
     BYTE* yuy2 = nullptr;
     sample->GetPointer(&yuy2);
     QImage shown(c.width, c.height, QImage::Format_RGB32);
@@ -230,7 +254,6 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
                                static_cast<std::size_t>(sample->GetActualDataLength()), RECT{0, 0, c.width, c.height},
                                shown.bits(), static_cast<int>(shown.bytesPerLine()), c.width, c.height));
     sample = nullptr;
-    allocator->Decommit();
 
     const double psnr = Psnr(shown, reference.convertToFormat(QImage::Format_RGB32));
     RecordProperty("psnr_db", QString::number(psnr, 'f', 1).toStdString());
