@@ -87,6 +87,13 @@ int LowestBarRow(const QImage& image)
     return -1;
 }
 
+// Whether later still shows the bars of first along row, moved on since.
+bool BarsMoved(const QImage& first, const QImage& later, int row)
+{
+    return later.size() == first.size() && AppDriver::BarColours(Row(later, row)) >= 5 &&
+           AppDriver::RowChange(Row(first, row), Row(later, row)) > 0.02;
+}
+
 // The editor of the control named name in the property frame, or null.
 template <typename Editor>
 Editor* ControlEditor(QDialog& dialog, const QString& name)
@@ -199,13 +206,7 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     std::printf("movement set: %s\n", movement.toStdString().c_str());
 
     QImage later;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            later = m_app->Shot("vivid-2");
-            return later.size() == first.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
-                   AppDriver::RowChange(Row(first, barRow), Row(later, barRow)) > 0.02;
-        },
-        kSlowTimeout))
+    EXPECT_TRUE(PumpUntil([&] { return BarsMoved(first, later = m_app->Shot("vivid-2"), barRow); }, kSlowTimeout))
         << "the bars did not move along row " << barRow << ": change "
         << AppDriver::RowChange(Row(first, barRow), Row(later, barRow));
     EXPECT_GE(LowestBarRow(m_app->WindowShot("vivid-window")), 0) << "the pane is not on the screen";
@@ -332,13 +333,8 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
         << "the second device shows no bars";
     barRow = std::max(0, barRow - 4);
     QImage later;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            later = m_app->Shot("vivid-hotplug-second-2");
-            return later.size() == before.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
-                   AppDriver::RowChange(Row(before, barRow), Row(later, barRow)) > 0.02;
-        },
-        kSlowTimeout))
+    EXPECT_TRUE(PumpUntil([&] { return BarsMoved(before, later = m_app->Shot("vivid-hotplug-second-2"), barRow); },
+                          kSlowTimeout))
         << "the second device's bars do not move";
     m_app->WindowShot("vivid-hotplug-window");
     LogTree("while viewing the other device");
