@@ -12,3 +12,9 @@ inline RECT ClientRectOf(HWND window)
         return RECT{};
     return RECT{0, 0, window->width(), window->height()};
 }
+
+// Where a renderer places the picture: destination, or the window's whole client area without one.
+inline RECT VideoDestination(HWND window, const RECT* destination)
+{
+    return destination ? *destination : ClientRectOf(window);
+}

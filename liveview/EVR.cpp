@@ -58,10 +58,8 @@ HRESULT EVR::SetVideoRect(HWND window, const RECT* destination)
 {
     if (!m_pDisplayControl)
         return S_OK;
-    const RECT client = ClientRectOf(window);
-    if (!destination)
-        destination = &client;
-    return m_pDisplayControl->SetVideoPosition(nullptr, destination);
+    const RECT placed = VideoDestination(window, destination);
+    return m_pDisplayControl->SetVideoPosition(nullptr, &placed);
 }
 
 HRESULT EVR::RepaintFrame(HWND, HDC)

@@ -61,10 +61,8 @@ HRESULT WindowlessVmrStrategy<Interfaces>::SetVideoRect(HWND window, const RECT*
 {
     if (!m_pWindowlessControl)
         return S_OK;
-    const RECT client = ClientRectOf(window);
-    if (!destination)
-        destination = &client;
-    return m_pWindowlessControl->SetVideoPosition(nullptr, destination);
+    const RECT placed = VideoDestination(window, destination);
+    return m_pWindowlessControl->SetVideoPosition(nullptr, &placed);
 }
 
 template <class Interfaces>

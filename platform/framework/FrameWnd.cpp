@@ -164,16 +164,8 @@ void CFrameWnd::UpdateMenu(QMenu* popup)
 {
     UpdateRecentFiles(popup);
     for (QAction* action : popup->actions()) {
-        const UINT id = popup_menu::CommandOf(action);
-        if (id == 0 || action->menu())
-            continue;
-        CCmdUI state(id);
-        state.DoUpdate(this, TRUE);
-        action->setEnabled(state.IsEnabled());
-        if (state.IsCheckChanged()) {
-            action->setCheckable(true);
-            action->setChecked(state.GetCheck() != 0);
-        }
+        if (!action->menu())
+            popup_menu::UpdateItem(action, this);
     }
 }
 

@@ -49,18 +49,7 @@ void UpdateItems(QMenu* menu, CCmdTarget* target)
             UpdateItems(popup, target);
             continue;
         }
-        const UINT id = popup_menu::CommandOf(action);
-        if (id == 0)
-            continue;
-        CCmdUI state(id);
-        state.DoUpdate(target, TRUE);
-        action->setEnabled(state.IsEnabled());
-        if (state.IsCheckChanged()) {
-            action->setCheckable(true);
-            action->setChecked(state.GetCheck() != 0);
-        }
-        if (state.IsTextChanged())
-            action->setText(state.GetText());
+        popup_menu::UpdateItem(action, target);
     }
 }
 
@@ -280,5 +269,21 @@ UINT CommandOf(const QAction* action)
         return 0;
     const QVariant id = action->property(kCommandProperty);
     return id.isValid() ? id.toUInt() : 0;
+}
+
+void UpdateItem(QAction* action, CCmdTarget* target)
+{
+    const UINT id = CommandOf(action);
+    if (id == 0)
+        return;
+    CCmdUI state(id);
+    state.DoUpdate(target, TRUE);
+    action->setEnabled(state.IsEnabled());
+    if (state.IsCheckChanged()) {
+        action->setCheckable(true);
+        action->setChecked(state.GetCheck() != 0);
+    }
+    if (state.IsTextChanged())
+        action->setText(state.GetText());
 }
 } // namespace popup_menu

@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QPoint;
+class CCmdTarget;
 class CWnd;
 
 // Menu item states and lookups.
@@ -77,4 +78,7 @@ using ScopedChooser = ScopedOverride<Chooser, &SwapChooser>;
 QAction* FindCommand(QMenu& menu, UINT nID);
 // The command an item carries (0 for none).
 UINT CommandOf(const QAction* action);
+// Runs the update handlers of the command action carries through target and shows their answer
+// on it: enabled, checked, and the text when a handler set one. An item without a command stays.
+void UpdateItem(QAction* action, CCmdTarget* target);
 } // namespace popup_menu

@@ -42,6 +42,19 @@ UINT MouseFlags(const QMouseEvent* event)
         flags |= MK_CONTROL;
     return flags;
 }
+
+// rect with both corners moved by the point form of a mapping (ClientToScreen, ScreenToClient).
+template <class MapPoint>
+void MapCorners(RECT* rect, MapPoint mapPoint)
+{
+    if (!rect)
+        return;
+    POINT topLeft{rect->left, rect->top};
+    POINT bottomRight{rect->right, rect->bottom};
+    mapPoint(&topLeft);
+    mapPoint(&bottomRight);
+    *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
 } // namespace
 
 // Forwards the events of a window's widget (and of its client widget) to the window.
@@ -245,13 +258,7 @@ void CWnd::ClientToScreen(POINT* lpPoint) const
 
 void CWnd::ClientToScreen(RECT* lpRect) const
 {
-    if (!lpRect)
-        return;
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ClientToScreen(&topLeft);
-    ClientToScreen(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](POINT* corner) { ClientToScreen(corner); });
 }
 
 void CWnd::ScreenToClient(POINT* lpPoint) const
@@ -265,13 +272,7 @@ void CWnd::ScreenToClient(POINT* lpPoint) const
 
 void CWnd::ScreenToClient(RECT* lpRect) const
 {
-    if (!lpRect)
-        return;
-    POINT topLeft{lpRect->left, lpRect->top};
-    POINT bottomRight{lpRect->right, lpRect->bottom};
-    ScreenToClient(&topLeft);
-    ScreenToClient(&bottomRight);
-    *lpRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    MapCorners(lpRect, [this](POINT* corner) { ScreenToClient(corner); });
 }
 
 void CWnd::InvalidateRect(const RECT* lpRect, BOOL)

@@ -17,6 +17,7 @@
 #include "platform/framework/Resources.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,16 +51,6 @@
 #include <utility>
 
 namespace {
-// Runs the event loop until done() holds, at most two seconds; done()'s last answer.
-bool PumpEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -304,7 +295,7 @@ TEST_F(MainFrameTest, TheFileMenuOpensAtOnceOverRecentEntriesThatNameNoFile)
         file->hide();
     });
     file->popup(QPoint(0, 0));
-    ASSERT_TRUE(PumpEventsUntil([file] { return !file->isVisible(); }));
+    ASSERT_TRUE(test_env::PumpUntil([file] { return !file->isVisible(); }, 2000));
     longestStall = std::max(longestStall, sinceTick.elapsed());
     EXPECT_LT(longestStall, 200) << "the window stopped answering while the File menu opened";
     EXPECT_TRUE(shown.contains("&1 /tmp/kept.cam")) << shown.join('|').toStdString();
@@ -384,7 +375,7 @@ TEST_P(ProfileNotWritten, IsToldOnceNamingTheFileAndTheReasonAndTheProgramGoesOn
     ASSERT_NE(camera, nullptr);
     camera->OnCmdMsg(ID_VIEW_VMR9, CN_COMMAND, nullptr, nullptr);
     m_app->OnAppExit();
-    ASSERT_TRUE(PumpEventsUntil([this] { return m_app->m_pMainWnd == nullptr; }));
+    ASSERT_TRUE(test_env::PumpUntil([this] { return m_app->m_pMainWnd == nullptr; }, 2000));
     QCoreApplication::processEvents();
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(captions.front(), "Vidmo");

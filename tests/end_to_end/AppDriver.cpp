@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,18 +80,6 @@ popup_menu::Chooser ChooseIfEnabled(UINT command, MenuState* state)
     };
 }
 } // namespace
-
-bool PumpUntil(const std::function<bool()>& done, int timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 AppDriver::AppDriver()
     : m_boxes([this](const QString&, const QString& text, unsigned) {

@@ -16,6 +16,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/TreeCtrl.h"
+#include "tests/support/TestEnvironment.h"
 
 class CCameraView;
 class CMainFrame;
@@ -94,4 +95,7 @@ private:
 };
 
 // Runs the event loop until done() holds or timeout ms pass; done()'s last answer.
-bool PumpUntil(const std::function<bool()>& done, int timeout = 8000);
+inline bool PumpUntil(const std::function<bool()>& done, int timeout = 8000)
+{
+    return test_env::PumpUntil(done, timeout);
+}

@@ -2,7 +2,6 @@
 // the pane through the grabber, letterboxed, and follow a resize. Screenshots go to /tmp/vidmo-shots.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -66,19 +65,6 @@ std::vector<BYTE> YuyvBars()
     return frame;
 }
 
-// Spins the event loop until done() holds or about five seconds pass; done()'s last answer.
-bool ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 bool Near(QRgb pixel, int r, int g, int b, int tolerance = 40)
 {
     return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
@@ -130,7 +116,7 @@ protected:
         ASSERT_TRUE(view->Create(nullptr, 0, nullptr));
         view->GetSafeHwnd()->resize(480, 240);
         view->GetSafeHwnd()->show();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view->GetSafeHwnd()->isVisible(); }));
+        ASSERT_TRUE(test_env::PumpUntil([&] { return view->GetSafeHwnd()->isVisible(); }, 5000));
     }
 
     void TearDown() override
@@ -155,7 +141,7 @@ protected:
     // Waits until the pane shows the bars inside picture (a rectangle of the window).
     bool WaitForBars(const QRect& picture, const std::string& name, QImage* shot)
     {
-        return ProcessEventsUntil([&] {
+        const auto barsShow = [&] {
             *shot = Shot(name);
             for (std::size_t i = 0; i < kBars.size(); ++i) {
                 const int x = picture.left() + static_cast<int>((2 * i + 1) * picture.width() / 16);
@@ -164,7 +150,8 @@ protected:
                     return false;
             }
             return true;
-        });
+        };
+        return test_env::PumpUntil(barsShow, 5000);
     }
 
     static std::string Describe(const QImage& shot, const QRect& picture)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,37 @@ int LowestBarRow(const QImage& image)
     return -1;
 }
 
+// Whether later still shows the bars of first along row, moved on since.
+bool BarsMoved(const QImage& first, const QImage& later, int row)
+{
+    return later.size() == first.size() && AppDriver::BarColours(Row(later, row)) >= 5 &&
+           AppDriver::RowChange(Row(first, row), Row(later, row)) > 0.02;
+}
+
+// The debug lines written while it lives, from any thread.
+class DebugLines {
+public:
+    std::string All() const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_lines;
+    }
+    // The lines written since the last Take.
+    std::string Take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return std::exchange(m_lines, {});
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_lines;
+    debug_output::ScopedCapture m_capture{[this](const std::string& text) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_lines += text;
+    }};
+};
+
 // The editor of the control named name in the property frame, or null.
 template <typename Editor>
 Editor* ControlEditor(QDialog& dialog, const QString& name)
@@ -145,12 +177,7 @@ TEST_F(RealDeviceApp, TheDeviceIsListedUnderItsCardNameBeforeTheSimulator)
 // colour bars stand still until its own movement control is set, which the pages do here.
 TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
 {
-    std::mutex linesLock;
-    std::string lines;
-    debug_output::ScopedCapture capture([&](const std::string& text) {
-        const std::lock_guard<std::mutex> hold(linesLock);
-        lines += text;
-    });
+    DebugLines lines;
     const MenuState renderer = m_app->RightClickPaneAndChoose(ID_VIEW_VMR9);
     ASSERT_TRUE(renderer.enabled);
     ASSERT_EQ(m_app->Pane().RendererType(), 1);
@@ -158,13 +185,11 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     const MenuState view = m_app->RightClickAndChoose(m_device, ID_VIEW_CAMERA);
     ASSERT_TRUE(view.enabled && !view.checked);
     CameraItem& device = m_app->Record(m_device);
-    ASSERT_EQ(device.active, 1) << "the device's graph did not run:\n" << lines;
+    ASSERT_EQ(device.active, 1) << "the device's graph did not run:\n" << lines.All();
     EXPECT_TRUE(m_app->Pane().HasRenderer());
-    {
-        const std::lock_guard<std::mutex> hold(linesLock);
-        std::printf("formats the device offered:\n%s", lines.c_str());
-        EXPECT_NE(lines.find("Size "), std::string::npos) << "no format was listed";
-    }
+    const std::string offered = lines.All();
+    std::printf("formats the device offered:\n%s", offered.c_str());
+    EXPECT_NE(offered.find("Size "), std::string::npos) << "no format was listed";
 
     QImage first;
     int barRow = -1;
@@ -199,13 +224,7 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     std::printf("movement set: %s\n", movement.toStdString().c_str());
 
     QImage later;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            later = m_app->Shot("vivid-2");
-            return later.size() == first.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
-                   AppDriver::RowChange(Row(first, barRow), Row(later, barRow)) > 0.02;
-        },
-        kSlowTimeout))
+    EXPECT_TRUE(PumpUntil([&] { return BarsMoved(first, later = m_app->Shot("vivid-2"), barRow); }, kSlowTimeout))
         << "the bars did not move along row " << barRow << ": change "
         << AppDriver::RowChange(Row(first, barRow), Row(later, barRow));
     EXPECT_GE(LowestBarRow(m_app->WindowShot("vivid-window")), 0) << "the pane is not on the screen";
@@ -277,16 +296,7 @@ protected:
 
 TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCleanly)
 {
-    std::mutex linesLock;
-    std::string lines;
-    debug_output::ScopedCapture capture([&](const std::string& text) {
-        const std::lock_guard<std::mutex> hold(linesLock);
-        lines += text;
-    });
-    const auto takeLines = [&] {
-        const std::lock_guard<std::mutex> hold(linesLock);
-        return std::exchange(lines, {});
-    };
+    DebugLines lines;
     ASSERT_TRUE(m_app->RightClickPaneAndChoose(ID_VIEW_VMR9).enabled);
     LogTree("at start");
     EXPECT_TRUE(Devices().empty());
@@ -301,11 +311,11 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
 
     const HTREEITEM first = Devices()[0].first;
     ASSERT_TRUE(m_app->RightClickAndChoose(first, ID_VIEW_CAMERA).enabled);
-    ASSERT_EQ(m_app->Record(first).active, 1) << takeLines();
+    ASSERT_EQ(m_app->Record(first).active, 1) << lines.Take();
     QImage shot;
     ASSERT_TRUE(PumpUntil([&] { return LowestBarRow(shot = m_app->Shot("vivid-hotplug-first")) >= 0; }, kSlowTimeout))
         << "the first device shows no bars";
-    std::printf("viewing the first device; debug lines:\n%s", takeLines().c_str());
+    std::printf("viewing the first device; debug lines:\n%s", lines.Take().c_str());
 
     ASSERT_EQ(Run("v4l2-ctl", {"-d", "/dev/video0", "-c", "disconnect=1"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return Devices().size() == 1; }, kSlowTimeout));
@@ -314,7 +324,7 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
     EXPECT_EQ(Devices()[0].second, "/dev/video1");
     EXPECT_EQ(m_app->Pane().CurrentItem(), nullptr) << "the session of the device that went is still on";
     EXPECT_FALSE(m_app->Pane().HasGraph());
-    const std::string stopLines = takeLines();
+    const std::string stopLines = lines.Take();
     std::printf("debug lines of the stop:\n%s", stopLines.c_str());
     EXPECT_NE(stopLines.find("Capture device lost\n"), std::string::npos) << "the stream's end was not told";
     EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(shot = m_app->Shot("vivid-hotplug-stopped")) < 0; }, kSlowTimeout))
@@ -324,7 +334,7 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
     ASSERT_EQ(Run("v4l2-ctl", {"-d", "/dev/video1", "-c", "horizontal_movement=6"}), 0);
     const HTREEITEM second = Devices()[0].first;
     ASSERT_TRUE(m_app->RightClickAndChoose(second, ID_VIEW_CAMERA).enabled);
-    ASSERT_EQ(m_app->Record(second).active, 1) << takeLines();
+    ASSERT_EQ(m_app->Record(second).active, 1) << lines.Take();
     QImage before;
     int barRow = -1;
     ASSERT_TRUE(PumpUntil([&] { return (barRow = LowestBarRow(before = m_app->Shot("vivid-hotplug-second-1"))) >= 0; },
@@ -332,13 +342,8 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
         << "the second device shows no bars";
     barRow = std::max(0, barRow - 4);
     QImage later;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            later = m_app->Shot("vivid-hotplug-second-2");
-            return later.size() == before.size() && AppDriver::BarColours(Row(later, barRow)) >= 5 &&
-                   AppDriver::RowChange(Row(before, barRow), Row(later, barRow)) > 0.02;
-        },
-        kSlowTimeout))
+    EXPECT_TRUE(PumpUntil([&] { return BarsMoved(before, later = m_app->Shot("vivid-hotplug-second-2"), barRow); },
+                          kSlowTimeout))
         << "the second device's bars do not move";
     m_app->WindowShot("vivid-hotplug-window");
     LogTree("while viewing the other device");

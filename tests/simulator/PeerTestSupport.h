@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/TestEnvironment.h"
+
 extern char** environ;
 
 namespace peer_test {
@@ -138,10 +140,6 @@ inline int Run(const QString& program, const QStringList& arguments, QByteArray*
 // Runs the event loop until done() or timeout milliseconds have passed.
 inline bool PumpUntil(const std::function<bool()>& done, int timeout = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeout)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
+    return test_env::PumpUntil(done, timeout);
 }
 } // namespace peer_test

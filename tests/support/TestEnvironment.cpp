@@ -1,7 +1,9 @@
 // Paths and small helpers shared by the tests.
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <arpa/inet.h>
@@ -32,5 +34,14 @@ unsigned FreeUdpPort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
 }
 } // namespace test_env

@@ -3,54 +3,19 @@
 
 #include "platform/media/graph/BasePin.h"
 
-CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, int position)
-    : m_pin(pin), m_hold(static_cast<IPin*>(pin)), m_position(position)
+PinMediaTypeList::PinMediaTypeList(CBasePin* pin) : m_pin(pin), m_hold(static_cast<IPin*>(pin)) {}
+
+bool PinMediaTypeList::Fetch(std::size_t position, AM_MEDIA_TYPE** type) const
 {
+    MediaType mt;
+    if (m_pin->GetMediaType(static_cast<int>(position), &mt) != S_OK)
+        return false;
+    *type = CreateMediaType(&mt.get());
+    return *type != nullptr;
 }
 
-HRESULT CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched)
+bool PinMediaTypeList::Has(std::size_t position) const
 {
-    if (!types)
-        return E_POINTER;
-    if (count > 1 && !fetched)
-        return E_INVALIDARG;
-    ULONG got = 0;
-    while (got < count) {
-        MediaType mt;
-        if (m_pin->GetMediaType(m_position, &mt) != S_OK)
-            break;
-        ++m_position;
-        AM_MEDIA_TYPE* copy = CreateMediaType(&mt.get());
-        if (!copy)
-            break;
-        types[got++] = copy;
-    }
-    if (fetched)
-        *fetched = got;
-    return got == count ? S_OK : S_FALSE;
-}
-
-HRESULT CEnumMediaTypes::Skip(ULONG count)
-{
-    for (ULONG i = 0; i < count; ++i) {
-        MediaType mt;
-        if (m_pin->GetMediaType(m_position, &mt) != S_OK)
-            return S_FALSE;
-        ++m_position;
-    }
-    return S_OK;
-}
-
-HRESULT CEnumMediaTypes::Reset()
-{
-    m_position = 0;
-    return S_OK;
-}
-
-HRESULT CEnumMediaTypes::Clone(IEnumMediaTypes** copy)
-{
-    if (!copy)
-        return E_POINTER;
-    *copy = MakeCom<CEnumMediaTypes>(m_pin, m_position).detach();
-    return S_OK;
+    MediaType mt;
+    return m_pin->GetMediaType(static_cast<int>(position), &mt) == S_OK;
 }

@@ -1,25 +1,27 @@
 // CEnumMediaTypes: the enumerator of a pin's preferred media types that IPin::EnumMediaTypes hands out.
 #pragma once
 
-#include "platform/media/com/ComObject.h"
+#include <cstddef>
+
+#include "platform/media/com/ComEnumerator.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/GraphInterfaces.h"
 
 class CBasePin;
 
-// Asks the pin for each position (CBasePin::GetMediaType) and holds a reference on the pin
-// (and so on its filter) while it lives.
-class CEnumMediaTypes final : public ComObject<IEnumMediaTypes> {
+// A pin's preferred types by position (CBasePin::GetMediaType), each handed out as a new record;
+// holds a reference on the pin (and so on its filter) while it lives. Made from the pin itself,
+// so that MakeCom<CEnumMediaTypes>(pin, position) reads as the enumerator's own constructor.
+class PinMediaTypeList {
 public:
-    CEnumMediaTypes(CBasePin* pin, int position);
+    PinMediaTypeList(CBasePin* pin);
 
-    HRESULT Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override;
-    HRESULT Skip(ULONG count) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumMediaTypes** copy) override;
+    bool Fetch(std::size_t position, AM_MEDIA_TYPE** type) const;
+    bool Has(std::size_t position) const;
 
 private:
     CBasePin* m_pin;
     ComPtr<IPin> m_hold;
-    int m_position;
 };
+
+using CEnumMediaTypes = ComEnumerator<IEnumMediaTypes, AM_MEDIA_TYPE, PinMediaTypeList>;

@@ -4,55 +4,24 @@
 #include "platform/media/graph/BaseFilter.h"
 #include "platform/media/graph/BasePin.h"
 
-CEnumPins::CEnumPins(CBaseFilter* filter, int position)
-    : m_filter(filter), m_hold(static_cast<IBaseFilter*>(filter)), m_position(position)
+FilterPinList::FilterPinList(CBaseFilter* filter)
+    : m_filter(filter), m_hold(static_cast<IBaseFilter*>(filter))
 {
 }
 
-HRESULT CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched)
-{
-    if (!pins)
-        return E_POINTER;
-    if (count > 1 && !fetched)
-        return E_INVALIDARG;
-    ULONG got = 0;
-    CAutoLock lock(m_filter->pStateLock());
-    while (got < count) {
-        CBasePin* pin = m_filter->GetPin(m_position);
-        if (!pin)
-            break;
-        ++m_position;
-        pins[got] = pin;
-        pin->AddRef();
-        ++got;
-    }
-    if (fetched)
-        *fetched = got;
-    return got == count ? S_OK : S_FALSE;
-}
-
-HRESULT CEnumPins::Skip(ULONG count)
+bool FilterPinList::Fetch(std::size_t position, IPin** pin) const
 {
     CAutoLock lock(m_filter->pStateLock());
-    const int left = m_filter->GetPinCount() - m_position;
-    if (static_cast<LONG>(count) > left) {
-        m_position = m_filter->GetPinCount();
-        return S_FALSE;
-    }
-    m_position += static_cast<int>(count);
-    return S_OK;
+    CBasePin* found = m_filter->GetPin(static_cast<int>(position));
+    if (!found)
+        return false;
+    found->AddRef();
+    *pin = found;
+    return true;
 }
 
-HRESULT CEnumPins::Reset()
+bool FilterPinList::Has(std::size_t position) const
 {
-    m_position = 0;
-    return S_OK;
-}
-
-HRESULT CEnumPins::Clone(IEnumPins** copy)
-{
-    if (!copy)
-        return E_POINTER;
-    *copy = MakeCom<CEnumPins>(m_filter, m_position).detach();
-    return S_OK;
+    CAutoLock lock(m_filter->pStateLock());
+    return position < static_cast<std::size_t>(m_filter->GetPinCount());
 }

@@ -1,25 +1,27 @@
 // CEnumPins: the enumerator of a filter's pins that IBaseFilter::EnumPins hands out.
 #pragma once
 
-#include "platform/media/com/ComObject.h"
+#include <cstddef>
+
+#include "platform/media/com/ComEnumerator.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/GraphInterfaces.h"
 
 class CBaseFilter;
 
-// Walks the filter's pins by position, asking the filter each time, and holds a reference on
-// the filter while it lives.
-class CEnumPins final : public ComObject<IEnumPins> {
+// A filter's pins by position, asked of the filter each time under its state lock; holds a
+// reference on the filter while it lives. Made from the filter itself, so that
+// MakeCom<CEnumPins>(filter, position) reads as the enumerator's own constructor.
+class FilterPinList {
 public:
-    CEnumPins(CBaseFilter* filter, int position);
+    FilterPinList(CBaseFilter* filter);
 
-    HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) override;
-    HRESULT Skip(ULONG count) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumPins** copy) override;
+    bool Fetch(std::size_t position, IPin** pin) const;
+    bool Has(std::size_t position) const;
 
 private:
     CBaseFilter* m_filter;
     ComPtr<IBaseFilter> m_hold;
-    int m_position;
 };
+
+using CEnumPins = ComEnumerator<IEnumPins, IPin, FilterPinList>;

@@ -20,8 +20,7 @@ GlVideoWidget::~GlVideoWidget() { m_proxy->Invalidate(); }
 
 bool GlVideoWidget::PlaceWindow()
 {
-    const RECT picture = m_surface->CurrentLayout().picture;
-    QRect area(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top);
+    QRect area = ToQRect(m_surface->CurrentLayout().picture);
     if (area.isEmpty())
         area = rect();
     if (m_container->geometry() == area)

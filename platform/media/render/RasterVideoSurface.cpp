@@ -14,18 +14,17 @@ VideoSurface::MadeWidget RasterVideoSurface::CreateWidget(QWidget* parent)
 
 bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length)
 {
-    const int width = layout.picture.right - layout.picture.left;
-    const int height = layout.picture.bottom - layout.picture.top;
-    if (width <= 0 || height <= 0)
+    const QSize picture = ToQRect(layout.picture).size();
+    if (picture.isEmpty())
         return false;
     QImage& image = m_images[static_cast<std::size_t>(slot)];
     // The image is remade only when the picture's size changes.
-    if (image.width() != width || image.height() != height)
-        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != picture)
+        image = QImage(picture, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
     return m_scaler.Convert(layout.format, data, length, layout.source, image.bits(),
-                            static_cast<int>(image.bytesPerLine()), width, height);
+                            static_cast<int>(image.bytesPerLine()), picture.width(), picture.height());
 }
 
 void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
@@ -33,8 +32,7 @@ void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
     const Layout layout = CurrentLayout();
-    const QRect picture(layout.picture.left, layout.picture.top, layout.picture.right - layout.picture.left,
-                        layout.picture.bottom - layout.picture.top);
+    const QRect picture = ToQRect(layout.picture);
     QPainter painter(widget);
     if (slot < 0 || picture.isEmpty()) {
         painter.fillRect(widget->rect(), Qt::black);
@@ -45,8 +43,7 @@ void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
     RECT borders[4];
     const int count = aspect_ratio::Borders(layout.picture, RECT{0, 0, widget->width(), widget->height()}, borders);
     for (int i = 0; i < count; ++i) {
-        const QRect band(borders[i].left, borders[i].top, borders[i].right - borders[i].left,
-                         borders[i].bottom - borders[i].top);
+        const QRect band = ToQRect(borders[i]);
         if (band.intersects(dirty))
             painter.fillRect(band.intersected(dirty), Qt::black);
     }

@@ -17,8 +17,7 @@ RasterVideoWidget::~RasterVideoWidget() { m_proxy->Invalidate(); }
 
 void RasterVideoWidget::OnFrameReady()
 {
-    const RECT picture = m_surface->CurrentLayout().picture;
-    update(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top);
+    update(ToQRect(m_surface->CurrentLayout().picture));
 }
 
 void RasterVideoWidget::paintEvent(QPaintEvent* event) { m_surface->Paint(this, event->rect()); }

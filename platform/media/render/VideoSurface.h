@@ -5,12 +5,19 @@
 #include <memory>
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include "platform/base/Mutex.h"
 #include "platform/media/render/FrameMailbox.h"
 #include "platform/media/render/SurfaceProxy.h"
 #include "platform/media/render/VideoFormat.h"
+
+// A placement rectangle (right and bottom edges outside it) as Qt's; empty when it is.
+inline QRect ToQRect(const RECT& rect)
+{
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
 
 // One drawing path. The UI thread attaches it to a window (the surface makes its own child
 // widget there) and places the picture; a streaming thread delivers frames, which go through

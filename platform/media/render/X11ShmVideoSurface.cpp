@@ -119,14 +119,14 @@ void X11ShmVideoSurface::Free(Segment& segment)
 
 bool X11ShmVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length)
 {
-    const int width = layout.picture.right - layout.picture.left;
-    const int height = layout.picture.bottom - layout.picture.top;
-    if (width <= 0 || height <= 0)
+    const QSize picture = ToQRect(layout.picture).size();
+    if (picture.isEmpty())
         return false;
     Segment& segment = m_segments[static_cast<std::size_t>(slot)];
-    if (!Reserve(segment, width, height))
+    if (!Reserve(segment, picture.width(), picture.height()))
         return false;
-    return m_scaler.Convert(layout.format, data, length, layout.source, segment.data, width * 4, width, height);
+    return m_scaler.Convert(layout.format, data, length, layout.source, segment.data, picture.width() * 4,
+                            picture.width(), picture.height());
 }
 
 void X11ShmVideoSurface::Paint(QWidget* widget)

@@ -1,8 +1,6 @@
 // CAsyncSocket: binding, notifications on the UI thread, one datagram each, cut datagrams, Close.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <thread>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/framework/AsyncSocket.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 class Receiver : public CAsyncSocket {
@@ -47,16 +46,6 @@ void Send(unsigned port, const std::string& payload)
     ::close(fd);
 }
 
-// Runs the event loop until done() or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 unsigned BoundPort(const CAsyncSocket& socket)
 {
     QString address;
@@ -73,7 +62,7 @@ TEST(AsyncSocketTest, EachDatagramGivesOneNotificationOnTheUiThread)
     const unsigned port = BoundPort(socket);
     Send(port, "first");
     Send(port, "second");
-    ASSERT_TRUE(PumpUntil([&] { return socket.received.size() >= 2; }));
+    ASSERT_TRUE(test_env::PumpUntil([&] { return socket.received.size() >= 2; }, 2000));
     EXPECT_EQ(socket.thread, std::this_thread::get_id());
     EXPECT_EQ(socket.received[0].n, 5);
     EXPECT_EQ(std::string(socket.received[0].bytes.data()), "first");
@@ -87,7 +76,7 @@ TEST(AsyncSocketTest, ADatagramLongerThanTheBufferFailsWithItsFirstBytesKept)
     socket.capacity = 4;
     ASSERT_TRUE(socket.Create(0, SOCK_DGRAM, FD_READ));
     Send(BoundPort(socket), "abcdefgh");
-    ASSERT_TRUE(PumpUntil([&] { return !socket.received.empty(); }));
+    ASSERT_TRUE(test_env::PumpUntil([&] { return !socket.received.empty(); }, 2000));
     EXPECT_EQ(socket.received[0].n, SOCKET_ERROR);
     EXPECT_EQ(socket.received[0].error, WSAEMSGSIZE);
     EXPECT_EQ(std::string(socket.received[0].bytes.data(), 4), "abcd");

@@ -115,4 +115,22 @@ TEST_F(TreeCtrlTest, HitTestTellsTheLabelFromTheEmptySpace)
     EXPECT_EQ(Tree().HitTest(CPoint(10, 190), &flags), nullptr);
     EXPECT_EQ(flags, TVHT_NOWHERE);
 }
+
+// The rectangle forms move each corner as the point forms do, and back again.
+TEST_F(TreeCtrlTest, ARectGoesToTheScreenAndBackCornerByCorner)
+{
+    m_view.GetSafeHwnd()->move(120, 90);
+    QApplication::processEvents();
+    POINT topLeft{5, 7};
+    POINT bottomRight{45, 37};
+    Tree().ClientToScreen(&topLeft);
+    Tree().ClientToScreen(&bottomRight);
+    ASSERT_NE(topLeft.x, 5) << "the window must be away from the screen's corner";
+
+    RECT rect{5, 7, 45, 37};
+    Tree().ClientToScreen(&rect);
+    EXPECT_EQ(rect, (RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}));
+    Tree().ScreenToClient(&rect);
+    EXPECT_EQ(rect, (RECT{5, 7, 45, 37}));
+}
 } // namespace
