@@ -13,6 +13,7 @@
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/filters/Source.h"
 #include "platform/media/filters/SourceStream.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};

@@ -5,7 +5,8 @@
 
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 inline constexpr CLSID CLSID_TestConverter = MakeGuid("6A4E39A2-7F0B-4C55-9D2E-0B1C2D3E4F52");
 

@@ -1,7 +1,7 @@
 // CSampleGrabberInputPin: the Sample Grabber's input, which takes any type the filter allows.
 #pragma once
 
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 class CSampleGrabberFilter;
 

@@ -1,7 +1,7 @@
 // The input pin of a transform filter: takes what the filter's CheckInputType allows.
 #pragma once
 
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 class CTransformFilter;
 

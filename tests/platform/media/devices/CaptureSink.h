@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 struct ReceivedSample {
     REFERENCE_TIME start = 0;

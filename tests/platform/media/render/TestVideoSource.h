@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 #include "platform/media/render/VideoFormat.h"
 
 class TestVideoOutputPin;
