@@ -6,8 +6,8 @@
 CSampleGrabberFilter::CSampleGrabberFilter() : CBaseFilter(L"Sample Grabber", &m_lock, CLSID_SampleGrabber)
 {
     HRESULT hr = S_OK;
-    m_input = std::make_unique<CSampleGrabberInputPin>(this, &m_lock, &hr);
     m_output = std::make_unique<CSampleGrabberOutputPin>(this, &m_lock, &hr);
+    m_input = std::make_unique<CPassThroughInputPin>(L"Sample Grabber input", this, &m_lock, this, m_output.get());
 }
 
 CSampleGrabberFilter::~CSampleGrabberFilter() = default;
@@ -53,6 +53,11 @@ bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
     const AM_MEDIA_TYPE& r = m_restriction.get();
     return r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
            (r.formattype == GUID_NULL || r.formattype == type.formattype);
+}
+
+HRESULT CSampleGrabberFilter::CheckInputType(const MediaType& type)
+{
+    return Accepts(type.get()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CSampleGrabberFilter::SetOneShot(BOOL oneShot)

@@ -15,7 +15,7 @@ HRESULT CSampleGrabberOutputPin::CheckMediaType(const MediaType* type)
 {
     if (!type)
         return E_POINTER;
-    CSampleGrabberInputPin& in = m_grabber->Input();
+    CPassThroughInputPin& in = m_grabber->Input();
     if (!in.IsConnected())
         return VFW_E_NOT_CONNECTED;
     return MediaTypesEqual(in.CurrentMediaType().get(), type->get()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
@@ -27,7 +27,7 @@ HRESULT CSampleGrabberOutputPin::GetMediaType(int position, MediaType* type)
         return E_POINTER;
     if (position < 0)
         return E_INVALIDARG;
-    CSampleGrabberInputPin& in = m_grabber->Input();
+    CPassThroughInputPin& in = m_grabber->Input();
     if (position > 0 || !in.IsConnected())
         return VFW_S_NO_MORE_ITEMS;
     *type = in.CurrentMediaType();

@@ -1,14 +1,13 @@
 // The transform filter base: pins and the per-sample path.
 #include "platform/media/filters/TransformFilter.h"
 
-#include "platform/media/filters/TransformInputPin.h"
 #include "platform/media/filters/TransformOutputPin.h"
 #include "platform/media/graph/MediaSample.h"
 
 CTransformFilter::CTransformFilter(LPCWSTR name, REFCLSID clsid) : CBaseFilter(name, &m_csFilter, clsid)
 {
-    m_input = std::make_unique<CTransformInputPin>(this, &m_csFilter);
     m_output = std::make_unique<CTransformOutputPin>(this, &m_csFilter);
+    m_input = std::make_unique<CPassThroughInputPin>(L"Transform Input", this, &m_csFilter, this, m_output.get());
 }
 
 CTransformFilter::~CTransformFilter() = default;
