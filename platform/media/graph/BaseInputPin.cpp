@@ -69,17 +69,21 @@ HRESULT CBaseInputPin::BreakConnect()
     return S_OK;
 }
 
-HRESULT CBaseInputPin::Active()
+void CBaseInputPin::ClearStreamState()
 {
     m_bAtEndOfStream.store(false);
     m_bFlushing.store(false);
+}
+
+HRESULT CBaseInputPin::Active()
+{
+    ClearStreamState();
     return S_OK;
 }
 
 HRESULT CBaseInputPin::Inactive()
 {
-    m_bAtEndOfStream.store(false);
-    m_bFlushing.store(false);
+    ClearStreamState();
     return S_OK;
 }
 
@@ -99,7 +103,6 @@ HRESULT CBaseInputPin::BeginFlush()
 
 HRESULT CBaseInputPin::EndFlush()
 {
-    m_bFlushing.store(false);
-    m_bAtEndOfStream.store(false);
+    ClearStreamState();
     return S_OK;
 }

@@ -39,6 +39,8 @@ public:
 protected:
     // The state check that Receive makes, for derived pins that replace Receive.
     HRESULT CheckStreaming();
+    // Neither flushing nor at the end of the stream: as each run, stop and flush leaves the pin.
+    void ClearStreamState();
 
     ComPtr<IMemAllocator> m_pAllocator;
     bool m_bReadOnly = false;

@@ -78,6 +78,18 @@ HRESULT CBasePin::Active() { return S_OK; }
 HRESULT CBasePin::Inactive() { return S_OK; }
 HRESULT CBasePin::Run(REFERENCE_TIME) { return S_OK; }
 
+HRESULT CBasePin::BeginConnection(IPin* peer)
+{
+    if (m_Connected)
+        return VFW_E_ALREADY_CONNECTED;
+    if (m_pFilter->IsActive())
+        return VFW_E_NOT_STOPPED;
+    const HRESULT hr = CheckConnect(peer);
+    if (FAILED(hr))
+        BreakConnect();
+    return hr;
+}
+
 void CBasePin::ClearConnection()
 {
     m_Connected = nullptr;
@@ -89,15 +101,9 @@ HRESULT CBasePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type)
     if (!receiver)
         return E_POINTER;
     CAutoLock lock(m_pLock);
-    if (m_Connected)
-        return VFW_E_ALREADY_CONNECTED;
-    if (m_pFilter->IsActive())
-        return VFW_E_NOT_STOPPED;
-    HRESULT hr = CheckConnect(receiver);
-    if (FAILED(hr)) {
-        BreakConnect();
+    HRESULT hr = BeginConnection(receiver);
+    if (FAILED(hr))
         return hr;
-    }
     if (!IsPartial(type)) {
         hr = AttemptConnection(receiver, type);
     } else {
@@ -162,25 +168,21 @@ HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type)
     if (!connector || !type)
         return E_POINTER;
     CAutoLock lock(m_pLock);
-    if (m_Connected)
-        return VFW_E_ALREADY_CONNECTED;
-    if (m_pFilter->IsActive())
-        return VFW_E_NOT_STOPPED;
-    HRESULT hr = CheckConnect(connector);
-    if (SUCCEEDED(hr)) {
-        const MediaType proposed(*type);
-        hr = CheckMediaType(&proposed);
-        if (hr != S_OK) {
-            hr = VFW_E_TYPE_NOT_ACCEPTED;
-        } else {
-            m_Connected = ComPtr<IPin>(connector);
-            hr = SetMediaType(&proposed);
-            if (SUCCEEDED(hr))
-                hr = CompleteConnect(connector);
-            if (SUCCEEDED(hr))
-                return S_OK;
-            ClearConnection();
-        }
+    HRESULT hr = BeginConnection(connector);
+    if (FAILED(hr))
+        return hr;
+    const MediaType proposed(*type);
+    hr = CheckMediaType(&proposed);
+    if (hr != S_OK) {
+        hr = VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        m_Connected = ComPtr<IPin>(connector);
+        hr = SetMediaType(&proposed);
+        if (SUCCEEDED(hr))
+            hr = CompleteConnect(connector);
+        if (SUCCEEDED(hr))
+            return S_OK;
+        ClearConnection();
     }
     BreakConnect();
     return hr;

@@ -75,6 +75,9 @@ public:
     bool IsFlushing() const { return m_bFlushing.load(); }
 
 protected:
+    // Whether the pin may connect to the peer now: not connected yet, its filter stopped, and
+    // CheckConnect content (BreakConnect follows its refusal). The caller holds the pin's lock.
+    HRESULT BeginConnection(IPin* peer);
     // Tries one fully specified type with the receiver; undoes everything on failure.
     HRESULT AttemptConnection(IPin* receiver, const AM_MEDIA_TYPE* type);
     // Tries each type from the enumerator that matches the partial type (null: any).

@@ -144,16 +144,22 @@ HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
     return VFW_E_NOT_FOUND;
 }
 
+HRESULT CFilterGraph::CanConnect(IPin* output, IPin* input) const
+{
+    if (m_state != State_Stopped)
+        return VFW_E_NOT_STOPPED;
+    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
+        return VFW_E_INVALID_DIRECTION;
+    return S_OK;
+}
+
 HRESULT CFilterGraph::ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type)
 {
     if (!output || !input)
         return E_POINTER;
     CAutoLock lock(&m_lock);
-    if (m_state != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
-        return VFW_E_INVALID_DIRECTION;
-    return output->Connect(input, type);
+    const HRESULT hr = CanConnect(output, input);
+    return FAILED(hr) ? hr : output->Connect(input, type);
 }
 
 HRESULT CFilterGraph::Disconnect(IPin* pin)
@@ -342,13 +348,12 @@ HRESULT CFilterGraph::Connect(IPin* output, IPin* input)
     if (!output || !input)
         return E_POINTER;
     CAutoLock lock(&m_lock);
-    if (m_state != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
-        return VFW_E_INVALID_DIRECTION;
+    HRESULT hr = CanConnect(output, input);
+    if (FAILED(hr))
+        return hr;
     m_steps.clear();
     std::vector<CLSID> chain;
-    const HRESULT hr = ConnectThrough(output, input, 0, chain);
+    hr = ConnectThrough(output, input, 0, chain);
     if (FAILED(hr))
         Undo(0);
     m_steps.clear();

@@ -76,6 +76,9 @@ private:
     HRESULT ChangeState(FILTER_STATE target);
     int CountRenderers();
 
+    // Whether output may be connected to input now: the graph stopped, the pins' directions
+    // right. The caller holds the graph's lock.
+    HRESULT CanConnect(IPin* output, IPin* input) const;
     HRESULT RenderFrom(IPin* output, bool allowDefault, int depth, std::vector<CLSID>& chain);
     HRESULT RenderOutputs(IBaseFilter* filter, bool allowDefault, int depth, std::vector<CLSID>& chain);
     HRESULT ConnectThrough(IPin* output, IPin* input, int depth, std::vector<CLSID>& chain);
