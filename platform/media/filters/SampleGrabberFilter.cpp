@@ -16,12 +16,7 @@ HRESULT CSampleGrabberFilter::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == ISampleGrabber::kIid) {
-        *object = static_cast<ISampleGrabber*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CBaseFilter::QueryInterface(iid, object);
+    return QueryAddedInterface<ISampleGrabber>(this, iid, object) ? S_OK : CBaseFilter::QueryInterface(iid, object);
 }
 
 CBasePin* CSampleGrabberFilter::GetPin(int n)

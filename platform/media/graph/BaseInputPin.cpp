@@ -13,12 +13,7 @@ HRESULT CBaseInputPin::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == IMemInputPin::kIid) {
-        *object = static_cast<IMemInputPin*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CBasePin::QueryInterface(iid, object);
+    return QueryAddedInterface<IMemInputPin>(this, iid, object) ? S_OK : CBasePin::QueryInterface(iid, object);
 }
 
 HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
