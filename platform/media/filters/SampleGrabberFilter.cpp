@@ -38,21 +38,18 @@ HRESULT CSampleGrabberFilter::Pause()
     return CBaseFilter::Pause();
 }
 
-bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
+HRESULT CSampleGrabberFilter::CheckInputType(const MediaType& offered)
 {
+    const AM_MEDIA_TYPE& type = offered.get();
     MutexLock grab(m_grabLock);
     // Unrestricted, it takes any picture but a compressed one: its callback is handed frames to
     // look at, so Render puts the decoder of a compressed stream in front of it.
     if (!m_restriction.IsValid())
-        return !(type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MJPG);
+        return type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MJPG ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
     const AM_MEDIA_TYPE& r = m_restriction.get();
-    return r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
-           (r.formattype == GUID_NULL || r.formattype == type.formattype);
-}
-
-HRESULT CSampleGrabberFilter::CheckInputType(const MediaType& type)
-{
-    return Accepts(type.get()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    const bool fits = r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
+                      (r.formattype == GUID_NULL || r.formattype == type.formattype);
+    return fits ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CSampleGrabberFilter::SetOneShot(BOOL oneShot)

@@ -38,7 +38,6 @@ public:
 
     // Whether the input takes this type: the restriction SetMediaType set, or without one any
     // type but compressed (MJPEG) video.
-    bool Accepts(const AM_MEDIA_TYPE& type);
     HRESULT CheckInputType(const MediaType& type) override;
     // On the streaming thread: callback, copy, then downstream.
     HRESULT Receive(IMediaSample* sample) override;
