@@ -11,6 +11,7 @@
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/filters/Source.h"
 #include "platform/media/filters/SourceStream.h"
+#include "platform/media/graph/BaseInputPin.h"
 #include "support/AllocationCounter.h"
 
 namespace {

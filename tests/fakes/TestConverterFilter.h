@@ -1,53 +1,29 @@
 // A stand-in converter for Render tests: takes one subtype, gives another, copies the bytes.
 #pragma once
 
-#include <memory>
-
 #include "platform/media/com/ClassRegistry.h"
-#include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/filters/TransformFilter.h"
 
 inline constexpr CLSID CLSID_TestConverter = MakeGuid("6A4E39A2-7F0B-4C55-9D2E-0B1C2D3E4F52");
 
-class TestConverterFilter final : public CBaseFilter {
+// Its one output type is the input's with the subtype changed; each sample's bytes pass as they are.
+class TestConverterFilter final : public CTransformFilter {
 public:
-    class InPin final : public CBaseInputPin {
-    public:
-        InPin(TestConverterFilter* filter, HRESULT* phr);
-        HRESULT CheckMediaType(const MediaType* type) override;
-        HRESULT Receive(IMediaSample* sample) override;
-        HRESULT EndOfStream() override;
-
-    private:
-        TestConverterFilter* m_converter;
-    };
-
-    class OutPin final : public CBaseOutputPin {
-    public:
-        OutPin(TestConverterFilter* filter, HRESULT* phr);
-        HRESULT CheckMediaType(const MediaType* type) override;
-        HRESULT GetMediaType(int position, MediaType* type) override;
-        HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override;
-
-    private:
-        TestConverterFilter* m_converter;
-    };
-
     TestConverterFilter(const GUID& from, const GUID& to);
 
-    int GetPinCount() override { return 2; }
-    CBasePin* GetPin(int n) override;
+    HRESULT CheckInputType(const MediaType& in) override;
+    HRESULT CheckTransform(const MediaType& in, const MediaType& out) override;
+    HRESULT GetOutputType(const MediaType& in, int position, MediaType* out) override;
+    HRESULT SetTypes(const MediaType& in, const MediaType& out) override;
+    HRESULT Transform(IMediaSample* in, IMediaSample* out) override;
 
     // A factory for the class registry that makes converters from one subtype to another.
     static ClassFactory Factory(const GUID& from, const GUID& to);
 
 private:
-    ~TestConverterFilter() override;
-    MediaType OutputType();
+    ~TestConverterFilter() override = default;
+    MediaType OutputFor(const MediaType& in) const;
 
-    CCritSec m_lock;
     GUID m_from;
     GUID m_to;
-    std::unique_ptr<InPin> m_in;
-    std::unique_ptr<OutPin> m_out;
 };

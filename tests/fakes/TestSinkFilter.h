@@ -12,7 +12,7 @@
 
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 inline constexpr CLSID CLSID_TestSink = MakeGuid("6A4E39A2-7F0B-4C55-9D2E-0B1C2D3E4F51");
 

@@ -32,6 +32,19 @@ constexpr bool InterfaceAnswers(REFIID iid)
         return false;
 }
 
+// For a QueryInterface override that adds interface I to those its base answers: when iid is
+// I's own identifier, hands out self as an I with a new reference and returns true.
+template <class I, class T>
+bool QueryAddedInterface(T* self, REFIID iid, void** object)
+{
+    if (!(iid == I::kIid))
+        return false;
+    I* answer = static_cast<I*>(self);
+    answer->AddRef();
+    *object = answer;
+    return true;
+}
+
 // Implements IUnknown for a class deriving from one or more interfaces.
 // A derived class that gives further interfaces overrides QueryInterface and calls
 // QueryListed first. The first interface of the list stands for IUnknown.

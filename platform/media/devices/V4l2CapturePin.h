@@ -12,7 +12,7 @@
 #include "platform/media/devices/UniqueFd.h"
 #include "platform/media/devices/V4l2Device.h"
 #include "platform/media/devices/V4l2Formats.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 class V4l2CapturePin final : public CBaseOutputPin, public IAMStreamConfig {
 public:

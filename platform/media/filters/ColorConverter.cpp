@@ -12,11 +12,8 @@ CColorConverter::CColorConverter() : CTransformFilter(L"Color Converter", CLSID_
 
 HRESULT CColorConverter::CheckInputType(const MediaType& in)
 {
-    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
-    if (!(in->majortype == MEDIATYPE_Video) || !vih || !VideoFrameConverter::LayoutOf(in->subtype) ||
-        vih->bmiHeader.biWidth <= 0 || !HasRowCount(vih->bmiHeader.biHeight))
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
+    const bool taken = VideoOutputTypes::PictureOf(in) && VideoFrameConverter::LayoutOf(in->subtype);
+    return taken ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CColorConverter::CheckTransform(const MediaType& in, const MediaType& out)
@@ -31,10 +28,7 @@ HRESULT CColorConverter::CheckTransform(const MediaType& in, const MediaType& ou
 
 HRESULT CColorConverter::GetOutputType(const MediaType& in, int position, MediaType* out)
 {
-    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
-    if (!vih)
-        return VFW_S_NO_MORE_ITEMS;
-    return VideoOutputTypes::Get(*vih, position, VideoFrameConverter::LayoutOf(in->subtype), out);
+    return VideoOutputTypes::Get(in, position, VideoFrameConverter::LayoutOf(in->subtype), out);
 }
 
 HRESULT CColorConverter::SetTypes(const MediaType& in, const MediaType& out)

@@ -25,11 +25,7 @@ void CMjpegDecoder::Dropped(const char* why)
 
 HRESULT CMjpegDecoder::CheckInputType(const MediaType& in)
 {
-    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
-    if (!(in->majortype == MEDIATYPE_Video) || !(in->subtype == MEDIASUBTYPE_MJPG) || !vih ||
-        vih->bmiHeader.biWidth <= 0 || !HasRowCount(vih->bmiHeader.biHeight))
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
+    return in->subtype == MEDIASUBTYPE_MJPG && VideoOutputTypes::PictureOf(in) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CMjpegDecoder::CheckTransform(const MediaType& in, const MediaType& out)
@@ -41,10 +37,7 @@ HRESULT CMjpegDecoder::CheckTransform(const MediaType& in, const MediaType& out)
 
 HRESULT CMjpegDecoder::GetOutputType(const MediaType& in, int position, MediaType* out)
 {
-    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
-    if (!vih)
-        return VFW_S_NO_MORE_ITEMS;
-    return VideoOutputTypes::Get(*vih, position, std::nullopt, out);
+    return VideoOutputTypes::Get(in, position, std::nullopt, out);
 }
 
 HRESULT CMjpegDecoder::SetTypes(const MediaType& in, const MediaType& out)

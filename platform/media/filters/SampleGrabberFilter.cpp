@@ -6,8 +6,8 @@
 CSampleGrabberFilter::CSampleGrabberFilter() : CBaseFilter(L"Sample Grabber", &m_lock, CLSID_SampleGrabber)
 {
     HRESULT hr = S_OK;
-    m_input = std::make_unique<CSampleGrabberInputPin>(this, &m_lock, &hr);
     m_output = std::make_unique<CSampleGrabberOutputPin>(this, &m_lock, &hr);
+    m_input = std::make_unique<CPassThroughInputPin>(L"Sample Grabber input", this, &m_lock, this, m_output.get());
 }
 
 CSampleGrabberFilter::~CSampleGrabberFilter() = default;
@@ -16,12 +16,7 @@ HRESULT CSampleGrabberFilter::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == ISampleGrabber::kIid) {
-        *object = static_cast<ISampleGrabber*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CBaseFilter::QueryInterface(iid, object);
+    return QueryAddedInterface<ISampleGrabber>(this, iid, object) ? S_OK : CBaseFilter::QueryInterface(iid, object);
 }
 
 CBasePin* CSampleGrabberFilter::GetPin(int n)
@@ -43,16 +38,18 @@ HRESULT CSampleGrabberFilter::Pause()
     return CBaseFilter::Pause();
 }
 
-bool CSampleGrabberFilter::Accepts(const AM_MEDIA_TYPE& type)
+HRESULT CSampleGrabberFilter::CheckInputType(const MediaType& offered)
 {
+    const AM_MEDIA_TYPE& type = offered.get();
     MutexLock grab(m_grabLock);
     // Unrestricted, it takes any picture but a compressed one: its callback is handed frames to
     // look at, so Render puts the decoder of a compressed stream in front of it.
     if (!m_restriction.IsValid())
-        return !(type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MJPG);
+        return type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MJPG ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
     const AM_MEDIA_TYPE& r = m_restriction.get();
-    return r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
-           (r.formattype == GUID_NULL || r.formattype == type.formattype);
+    const bool fits = r.majortype == type.majortype && (r.subtype == GUID_NULL || r.subtype == type.subtype) &&
+                      (r.formattype == GUID_NULL || r.formattype == type.formattype);
+    return fits ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CSampleGrabberFilter::SetOneShot(BOOL oneShot)

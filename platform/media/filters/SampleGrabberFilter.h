@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "platform/base/Mutex.h"
+#include "platform/media/filters/PassThroughInputPin.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
-#include "platform/media/filters/SampleGrabberInputPin.h"
 #include "platform/media/filters/SampleGrabberOutputPin.h"
 #include "platform/media/graph/BaseFilter.h"
 
 // Pins: 0 "Input", 1 "Output". The callback runs on the streaming thread with the sample
 // time in seconds; SetCallback waits for a callback under way, so after it returns the old
 // callback is not called again. The grabber keeps no reference to the callback.
-class CSampleGrabberFilter final : public CBaseFilter, public ISampleGrabber {
+class CSampleGrabberFilter final : public CBaseFilter, public ISampleGrabber, public CPassThroughInputPin::Owner {
 public:
     CSampleGrabberFilter();
 
@@ -38,17 +38,17 @@ public:
 
     // Whether the input takes this type: the restriction SetMediaType set, or without one any
     // type but compressed (MJPEG) video.
-    bool Accepts(const AM_MEDIA_TYPE& type);
+    HRESULT CheckInputType(const MediaType& type) override;
     // On the streaming thread: callback, copy, then downstream.
-    HRESULT Receive(IMediaSample* sample);
-    CSampleGrabberInputPin& Input() { return *m_input; }
+    HRESULT Receive(IMediaSample* sample) override;
+    CPassThroughInputPin& Input() { return *m_input; }
     CSampleGrabberOutputPin& Output() { return *m_output; }
 
 private:
     ~CSampleGrabberFilter() override;
 
     CCritSec m_lock;
-    std::unique_ptr<CSampleGrabberInputPin> m_input;
+    std::unique_ptr<CPassThroughInputPin> m_input;
     std::unique_ptr<CSampleGrabberOutputPin> m_output;
 
     Mutex m_grabLock; // callback, mode, one-shot and buffered copy; held during the callback

@@ -2,9 +2,9 @@
 #include "platform/media/filters/SampleGrabberOutputPin.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/media/filters/SampleGrabberFilter.h"
+#include "platform/media/graph/MediaSample.h"
 
 CSampleGrabberOutputPin::CSampleGrabberOutputPin(CSampleGrabberFilter* filter, CCritSec* lock, HRESULT* phr)
     : CBaseOutputPin(L"Sample Grabber output", filter, lock, phr, L"Output"), m_grabber(filter)
@@ -15,7 +15,7 @@ HRESULT CSampleGrabberOutputPin::CheckMediaType(const MediaType* type)
 {
     if (!type)
         return E_POINTER;
-    CSampleGrabberInputPin& in = m_grabber->Input();
+    CPassThroughInputPin& in = m_grabber->Input();
     if (!in.IsConnected())
         return VFW_E_NOT_CONNECTED;
     return MediaTypesEqual(in.CurrentMediaType().get(), type->get()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
@@ -27,7 +27,7 @@ HRESULT CSampleGrabberOutputPin::GetMediaType(int position, MediaType* type)
         return E_POINTER;
     if (position < 0)
         return E_INVALIDARG;
-    CSampleGrabberInputPin& in = m_grabber->Input();
+    CPassThroughInputPin& in = m_grabber->Input();
     if (position > 0 || !in.IsConnected())
         return VFW_S_NO_MORE_ITEMS;
     *type = in.CurrentMediaType();
@@ -90,21 +90,8 @@ HRESULT CSampleGrabberOutputPin::PassOn(IMediaSample* sample)
     HRESULT hr = GetDeliveryBuffer(copy.put(), nullptr, nullptr, 0);
     if (FAILED(hr))
         return hr;
-    BYTE* from = nullptr;
-    BYTE* to = nullptr;
-    sample->GetPointer(&from);
-    copy->GetPointer(&to);
-    const LONG length = sample->GetActualDataLength();
-    if (length > copy->GetSize())
-        return VFW_E_BUFFER_OVERFLOW;
-    std::memcpy(to, from, static_cast<std::size_t>(length));
-    copy->SetActualDataLength(length);
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop)))
-        copy->SetTime(&start, &stop);
-    copy->SetSyncPoint(sample->IsSyncPoint() == S_OK);
-    copy->SetDiscontinuity(sample->IsDiscontinuity() == S_OK);
-    copy->SetPreroll(sample->IsPreroll() == S_OK);
+    hr = CopySample(sample, copy.get());
+    if (FAILED(hr))
+        return hr;
     return Deliver(copy.get());
 }

@@ -1,7 +1,7 @@
 // CSampleGrabberOutputPin: the Sample Grabber's output, which passes samples on unchanged.
 #pragma once
 
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 class CSampleGrabberFilter;
 

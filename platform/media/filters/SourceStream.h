@@ -3,7 +3,7 @@
 
 #include "platform/media/filters/AMThread.h"
 #include "platform/media/filters/Source.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 // A derived pin gives FillBuffer, the one-argument GetMediaType and DecideBufferSize.
 // - Its media-type list has one entry: position 0 is GetMediaType(AM_MEDIA_TYPE*), above 0

@@ -1,13 +1,13 @@
 // The transform filter base: pins and the per-sample path.
 #include "platform/media/filters/TransformFilter.h"
 
-#include "platform/media/filters/TransformInputPin.h"
 #include "platform/media/filters/TransformOutputPin.h"
+#include "platform/media/graph/MediaSample.h"
 
 CTransformFilter::CTransformFilter(LPCWSTR name, REFCLSID clsid) : CBaseFilter(name, &m_csFilter, clsid)
 {
-    m_input = std::make_unique<CTransformInputPin>(this, &m_csFilter);
     m_output = std::make_unique<CTransformOutputPin>(this, &m_csFilter);
+    m_input = std::make_unique<CPassThroughInputPin>(L"Transform Input", this, &m_csFilter, this, m_output.get());
 }
 
 CTransformFilter::~CTransformFilter() = default;
@@ -35,11 +35,6 @@ HRESULT CTransformFilter::Receive(IMediaSample* sample)
         return S_OK; // a dropped frame does not end the stream
     if (FAILED(hr))
         return hr;
-    REFERENCE_TIME start = 0, stop = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &stop)))
-        out->SetTime(&start, &stop);
-    out->SetSyncPoint(sample->IsSyncPoint() == S_OK);
-    out->SetDiscontinuity(sample->IsDiscontinuity() == S_OK);
-    out->SetPreroll(sample->IsPreroll() == S_OK);
+    CopySampleProperties(sample, out.get());
     return m_output->Deliver(out.get());
 }

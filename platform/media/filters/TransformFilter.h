@@ -3,10 +3,10 @@
 
 #include <memory>
 
+#include "platform/media/filters/PassThroughInputPin.h"
 #include "platform/media/graph/BaseFilter.h"
 #include "platform/media/graph/MediaType.h"
 
-class CTransformInputPin;
 class CTransformOutputPin;
 
 // Holds the filter's locks so that they are made before and go after the filter base.
@@ -18,12 +18,12 @@ struct CTransformFilterLocks {
 // A derived converter says which input it takes, which outputs it makes from the connected
 // input, how big the output buffers are, and how one sample becomes another. Each input
 // sample gives one output sample with the same times and flags.
-class CTransformFilter : private CTransformFilterLocks, public CBaseFilter {
+class CTransformFilter : private CTransformFilterLocks, public CBaseFilter, public CPassThroughInputPin::Owner {
 public:
     CTransformFilter(LPCWSTR name, REFCLSID clsid);
 
     // Whether the input pin takes this type.
-    virtual HRESULT CheckInputType(const MediaType& in) = 0;
+    HRESULT CheckInputType(const MediaType& in) override = 0;
     // Whether this output can be made from this input.
     virtual HRESULT CheckTransform(const MediaType& in, const MediaType& out) = 0;
     // Output types by position for the connected input type; VFW_S_NO_MORE_ITEMS past the end.
@@ -37,14 +37,14 @@ public:
     CBasePin* GetPin(int n) override;
 
     // On the streaming thread, from the input pin.
-    HRESULT Receive(IMediaSample* sample);
-    CTransformInputPin& Input() { return *m_input; }
+    HRESULT Receive(IMediaSample* sample) override;
+    CPassThroughInputPin& Input() { return *m_input; }
     CTransformOutputPin& Output() { return *m_output; }
 
 protected:
     ~CTransformFilter() override;
 
 private:
-    std::unique_ptr<CTransformInputPin> m_input;
+    std::unique_ptr<CPassThroughInputPin> m_input;
     std::unique_ptr<CTransformOutputPin> m_output;
 };

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/media/filters/TransformFilter.h"
-#include "platform/media/filters/TransformInputPin.h"
 
 CTransformOutputPin::CTransformOutputPin(CTransformFilter* filter, CCritSec* lock)
     : CBaseOutputPin(L"Transform Output", filter, lock, nullptr, L"Output"), m_transform(filter)
@@ -22,7 +21,7 @@ HRESULT CTransformOutputPin::CheckMediaType(const MediaType* type)
 {
     if (!type)
         return E_POINTER;
-    CTransformInputPin& in = m_transform->Input();
+    CPassThroughInputPin& in = m_transform->Input();
     if (!in.IsConnected())
         return E_UNEXPECTED;
     return m_transform->CheckTransform(in.CurrentMediaType(), *type);
@@ -34,7 +33,7 @@ HRESULT CTransformOutputPin::GetMediaType(int position, MediaType* type)
         return E_POINTER;
     if (position < 0)
         return E_INVALIDARG;
-    CTransformInputPin& in = m_transform->Input();
+    CPassThroughInputPin& in = m_transform->Input();
     if (!in.IsConnected())
         return VFW_S_NO_MORE_ITEMS;
     return m_transform->GetOutputType(in.CurrentMediaType(), position, type);

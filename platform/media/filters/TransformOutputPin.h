@@ -1,7 +1,7 @@
 // The output pin of a transform filter: offers the outputs of the connected input.
 #pragma once
 
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 class CTransformFilter;
 

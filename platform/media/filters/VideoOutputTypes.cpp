@@ -18,6 +18,15 @@ constexpr std::array<Target, 4> kTargets{{
 }};
 } // namespace
 
+const VIDEOINFOHEADER* VideoOutputTypes::PictureOf(const MediaType& in)
+{
+    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
+    if (!(in->majortype == MEDIATYPE_Video) || !vih || vih->bmiHeader.biWidth <= 0 ||
+        !HasRowCount(vih->bmiHeader.biHeight))
+        return nullptr;
+    return vih;
+}
+
 HRESULT VideoOutputTypes::Get(const VIDEOINFOHEADER& in, int position, std::optional<FrameLayout> skip, MediaType* out)
 {
     if (!out)
@@ -35,6 +44,12 @@ HRESULT VideoOutputTypes::Get(const VIDEOINFOHEADER& in, int position, std::opti
         }
     }
     return VFW_S_NO_MORE_ITEMS;
+}
+
+HRESULT VideoOutputTypes::Get(const MediaType& in, int position, std::optional<FrameLayout> skip, MediaType* out)
+{
+    const VIDEOINFOHEADER* vih = VideoInfoOf(in.get());
+    return vih ? Get(*vih, position, skip, out) : VFW_S_NO_MORE_ITEMS;
 }
 
 bool VideoOutputTypes::Matches(const VIDEOINFOHEADER& in, const AM_MEDIA_TYPE& out)

@@ -1,10 +1,9 @@
-// CBasePin, CBaseOutputPin and CBaseInputPin: connection, type and allocator negotiation, delivery.
+// CBasePin: connection, type negotiation and the peer calls every pin answers.
 #include "platform/media/graph/BasePin.h"
 
 #include <cwchar>
 
 #include "platform/media/graph/EnumMediaTypes.h"
-#include "platform/media/graph/MemAllocator.h"
 
 namespace {
 bool IsPartial(const AM_MEDIA_TYPE* type)
@@ -22,8 +21,6 @@ bool MatchesPartial(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE* partial)
            (partial->formattype == GUID_NULL || partial->formattype == type.formattype);
 }
 } // namespace
-
-// ---------------------------------------------------------------- CBasePin
 
 CBasePin::CBasePin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT*, LPCWSTR pinName,
                    PIN_DIRECTION dir)
@@ -81,6 +78,18 @@ HRESULT CBasePin::Active() { return S_OK; }
 HRESULT CBasePin::Inactive() { return S_OK; }
 HRESULT CBasePin::Run(REFERENCE_TIME) { return S_OK; }
 
+HRESULT CBasePin::BeginConnection(IPin* peer)
+{
+    if (m_Connected)
+        return VFW_E_ALREADY_CONNECTED;
+    if (m_pFilter->IsActive())
+        return VFW_E_NOT_STOPPED;
+    const HRESULT hr = CheckConnect(peer);
+    if (FAILED(hr))
+        BreakConnect();
+    return hr;
+}
+
 void CBasePin::ClearConnection()
 {
     m_Connected = nullptr;
@@ -92,15 +101,9 @@ HRESULT CBasePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type)
     if (!receiver)
         return E_POINTER;
     CAutoLock lock(m_pLock);
-    if (m_Connected)
-        return VFW_E_ALREADY_CONNECTED;
-    if (m_pFilter->IsActive())
-        return VFW_E_NOT_STOPPED;
-    HRESULT hr = CheckConnect(receiver);
-    if (FAILED(hr)) {
-        BreakConnect();
+    HRESULT hr = BeginConnection(receiver);
+    if (FAILED(hr))
         return hr;
-    }
     if (!IsPartial(type)) {
         hr = AttemptConnection(receiver, type);
     } else {
@@ -165,25 +168,21 @@ HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type)
     if (!connector || !type)
         return E_POINTER;
     CAutoLock lock(m_pLock);
-    if (m_Connected)
-        return VFW_E_ALREADY_CONNECTED;
-    if (m_pFilter->IsActive())
-        return VFW_E_NOT_STOPPED;
-    HRESULT hr = CheckConnect(connector);
-    if (SUCCEEDED(hr)) {
-        const MediaType proposed(*type);
-        hr = CheckMediaType(&proposed);
-        if (hr != S_OK) {
-            hr = VFW_E_TYPE_NOT_ACCEPTED;
-        } else {
-            m_Connected = ComPtr<IPin>(connector);
-            hr = SetMediaType(&proposed);
-            if (SUCCEEDED(hr))
-                hr = CompleteConnect(connector);
-            if (SUCCEEDED(hr))
-                return S_OK;
-            ClearConnection();
-        }
+    HRESULT hr = BeginConnection(connector);
+    if (FAILED(hr))
+        return hr;
+    const MediaType proposed(*type);
+    hr = CheckMediaType(&proposed);
+    if (hr != S_OK) {
+        hr = VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        m_Connected = ComPtr<IPin>(connector);
+        hr = SetMediaType(&proposed);
+        if (SUCCEEDED(hr))
+            hr = CompleteConnect(connector);
+        if (SUCCEEDED(hr))
+            return S_OK;
+        ClearConnection();
     }
     BreakConnect();
     return hr;
@@ -271,252 +270,5 @@ HRESULT CBasePin::SetSink(IQualityControl* sink)
 {
     CAutoLock lock(m_pLock);
     m_pQSink = ComPtr<IQualityControl>(sink);
-    return S_OK;
-}
-
-// ---------------------------------------------------------------- CBaseOutputPin
-
-CBaseOutputPin::CBaseOutputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                               LPCWSTR pinName)
-    : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_OUTPUT)
-{
-}
-
-HRESULT CBaseOutputPin::CheckConnect(IPin* pin)
-{
-    HRESULT hr = CBasePin::CheckConnect(pin);
-    if (FAILED(hr))
-        return hr;
-    m_pInputPin = QueryAs<IMemInputPin>(pin);
-    return m_pInputPin ? S_OK : E_NOINTERFACE;
-}
-
-HRESULT CBaseOutputPin::CompleteConnect(IPin*)
-{
-    return DecideAllocator(m_pInputPin.get(), m_pAllocator.put());
-}
-
-HRESULT CBaseOutputPin::BreakConnect()
-{
-    if (m_pAllocator) {
-        m_pAllocator->Decommit();
-        m_pAllocator = nullptr;
-    }
-    m_pInputPin = nullptr;
-    return S_OK;
-}
-
-HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
-{
-    *allocator = MakeCom<CMemAllocator>().detach();
-    return S_OK;
-}
-
-HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator)
-{
-    if (!pin || !allocator)
-        return E_POINTER;
-    *allocator = nullptr;
-    auto requirements = [pin] {
-        ALLOCATOR_PROPERTIES props{};
-        pin->GetAllocatorRequirements(&props);
-        if (props.cbAlign < 1)
-            props.cbAlign = 1;
-        return props;
-    };
-
-    // The downstream pin's own allocator first.
-    ComPtr<IMemAllocator> candidate;
-    HRESULT hr = pin->GetAllocator(candidate.put());
-    if (SUCCEEDED(hr) && candidate) {
-        ALLOCATOR_PROPERTIES props = requirements();
-        hr = DecideBufferSize(candidate.get(), &props);
-        if (SUCCEEDED(hr)) {
-            hr = pin->NotifyAllocator(candidate.get(), FALSE);
-            if (SUCCEEDED(hr)) {
-                *allocator = candidate.detach();
-                return S_OK;
-            }
-        }
-    }
-
-    // Else one of this pin's making.
-    candidate = nullptr;
-    hr = InitAllocator(candidate.put());
-    if (FAILED(hr))
-        return hr;
-    ALLOCATOR_PROPERTIES props = requirements();
-    hr = DecideBufferSize(candidate.get(), &props);
-    if (FAILED(hr))
-        return hr;
-    hr = pin->NotifyAllocator(candidate.get(), FALSE);
-    if (FAILED(hr))
-        return hr;
-    *allocator = candidate.detach();
-    return S_OK;
-}
-
-HRESULT CBaseOutputPin::Active()
-{
-    if (!m_pAllocator)
-        return VFW_E_NO_ALLOCATOR;
-    return m_pAllocator->Commit();
-}
-
-HRESULT CBaseOutputPin::Inactive()
-{
-    if (!m_pAllocator)
-        return VFW_E_NO_ALLOCATOR;
-    return m_pAllocator->Decommit();
-}
-
-HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                          DWORD flags)
-{
-    if (!m_pAllocator)
-        return VFW_E_NO_ALLOCATOR;
-    return m_pAllocator->GetBuffer(sample, start, stop, flags);
-}
-
-HRESULT CBaseOutputPin::Deliver(IMediaSample* sample)
-{
-    if (!m_pInputPin)
-        return VFW_E_NOT_CONNECTED;
-    return m_pInputPin->Receive(sample);
-}
-
-HRESULT CBaseOutputPin::DeliverEndOfStream()
-{
-    if (!m_Connected)
-        return VFW_E_NOT_CONNECTED;
-    return m_Connected->EndOfStream();
-}
-
-HRESULT CBaseOutputPin::DeliverBeginFlush()
-{
-    if (!m_Connected)
-        return VFW_E_NOT_CONNECTED;
-    return m_Connected->BeginFlush();
-}
-
-HRESULT CBaseOutputPin::DeliverEndFlush()
-{
-    if (!m_Connected)
-        return VFW_E_NOT_CONNECTED;
-    return m_Connected->EndFlush();
-}
-
-HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
-{
-    if (!m_Connected)
-        return VFW_E_NOT_CONNECTED;
-    return m_Connected->NewSegment(start, stop, rate);
-}
-
-HRESULT CBaseOutputPin::ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) { return E_UNEXPECTED; }
-HRESULT CBaseOutputPin::EndOfStream() { return E_UNEXPECTED; }
-HRESULT CBaseOutputPin::BeginFlush() { return E_UNEXPECTED; }
-HRESULT CBaseOutputPin::EndFlush() { return E_UNEXPECTED; }
-
-// ---------------------------------------------------------------- CBaseInputPin
-
-CBaseInputPin::CBaseInputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                             LPCWSTR pinName)
-    : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_INPUT)
-{
-}
-
-HRESULT CBaseInputPin::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IMemInputPin::kIid) {
-        *object = static_cast<IMemInputPin*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CBasePin::QueryInterface(iid, object);
-}
-
-HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
-{
-    if (!allocator)
-        return E_POINTER;
-    CAutoLock lock(m_pLock);
-    if (!m_pAllocator)
-        m_pAllocator = MakeCom<CMemAllocator>();
-    *allocator = ComPtr<IMemAllocator>(m_pAllocator).detach();
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
-{
-    if (!allocator)
-        return E_POINTER;
-    CAutoLock lock(m_pLock);
-    m_pAllocator = ComPtr<IMemAllocator>(allocator);
-    m_bReadOnly = readOnly != FALSE;
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) { return E_NOTIMPL; }
-
-HRESULT CBaseInputPin::CheckStreaming()
-{
-    if (!m_pFilter->IsActive())
-        return VFW_E_WRONG_STATE;
-    if (m_bFlushing.load() || m_bAtEndOfStream.load())
-        return S_FALSE;
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::Receive(IMediaSample* sample)
-{
-    if (!sample)
-        return E_POINTER;
-    return CheckStreaming();
-}
-
-HRESULT CBaseInputPin::ReceiveCanBlock() { return S_OK; }
-
-HRESULT CBaseInputPin::BreakConnect()
-{
-    m_pAllocator = nullptr;
-    m_bReadOnly = false;
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::Active()
-{
-    m_bAtEndOfStream.store(false);
-    m_bFlushing.store(false);
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::Inactive()
-{
-    m_bAtEndOfStream.store(false);
-    m_bFlushing.store(false);
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::EndOfStream()
-{
-    const HRESULT hr = CheckStreaming();
-    if (hr == S_OK)
-        m_bAtEndOfStream.store(true);
-    return hr;
-}
-
-HRESULT CBaseInputPin::BeginFlush()
-{
-    m_bFlushing.store(true);
-    return S_OK;
-}
-
-HRESULT CBaseInputPin::EndFlush()
-{
-    m_bFlushing.store(false);
-    m_bAtEndOfStream.store(false);
     return S_OK;
 }

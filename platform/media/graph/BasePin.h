@@ -1,4 +1,4 @@
-// CBasePin, CBaseOutputPin and CBaseInputPin: connection, type and allocator negotiation, delivery.
+// CBasePin: a pin's connection, type negotiation and peer calls, the base of output and input pins.
 #pragma once
 
 #include <atomic>
@@ -75,6 +75,9 @@ public:
     bool IsFlushing() const { return m_bFlushing.load(); }
 
 protected:
+    // Whether the pin may connect to the peer now: not connected yet, its filter stopped, and
+    // CheckConnect content (BreakConnect follows its refusal). The caller holds the pin's lock.
+    HRESULT BeginConnection(IPin* peer);
     // Tries one fully specified type with the receiver; undoes everything on failure.
     HRESULT AttemptConnection(IPin* receiver, const AM_MEDIA_TYPE* type);
     // Tries each type from the enumerator that matches the partial type (null: any).
@@ -90,89 +93,4 @@ protected:
     MediaType m_mt;
     std::atomic<bool> m_bFlushing{false};
     ComPtr<IQualityControl> m_pQSink;
-};
-
-// An output pin that delivers samples to an IMemInputPin through an allocator both agree on.
-class CBaseOutputPin : public CBasePin {
-public:
-    CBaseOutputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName);
-
-    // Sizes the buffers: props holds the downstream pin's requirements (zeroes where it has
-    // none, cbAlign at least 1); call allocator->SetProperties and check what it granted.
-    virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) = 0;
-    // The allocator negotiation: the downstream requirements, the downstream allocator else a
-    // new memory allocator, DecideBufferSize, then NotifyAllocator. Sets m_pAllocator.
-    virtual HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator);
-    // A new memory allocator (hands out a reference).
-    virtual HRESULT InitAllocator(IMemAllocator** allocator);
-
-    HRESULT CheckConnect(IPin* pin) override;
-    HRESULT CompleteConnect(IPin* receivePin) override;
-    HRESULT BreakConnect() override;
-    // Commits the allocator.
-    HRESULT Active() override;
-    // Decommits the allocator, which wakes a thread waiting for a sample.
-    HRESULT Inactive() override;
-
-    // An empty sample from the allocator (hands out a reference); flags as GetBuffer.
-    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                      DWORD flags);
-    // Hands the sample to the connected input pin; its status (S_FALSE or a failure means
-    // the receiver wants no more samples).
-    virtual HRESULT Deliver(IMediaSample* sample);
-    virtual HRESULT DeliverEndOfStream();
-    virtual HRESULT DeliverBeginFlush();
-    virtual HRESULT DeliverEndFlush();
-    virtual HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
-
-    // Output pins take no connection and no stream calls.
-    HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
-    HRESULT EndOfStream() override;
-    HRESULT BeginFlush() override;
-    HRESULT EndFlush() override;
-
-    IMemAllocator* Allocator() const { return m_pAllocator.get(); }
-
-protected:
-    ComPtr<IMemAllocator> m_pAllocator;
-    ComPtr<IMemInputPin> m_pInputPin;
-};
-
-// An input pin that receives samples. Receive checks the state; derived pins call the base
-// first and then work on the sample (on the upstream streaming thread).
-class CBaseInputPin : public CBasePin, public IMemInputPin {
-public:
-    CBaseInputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName);
-
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return CBasePin::AddRef(); }
-    ULONG Release() override { return CBasePin::Release(); }
-
-    // Hands out the pin's allocator (a new memory allocator the first time).
-    HRESULT GetAllocator(IMemAllocator** allocator) override;
-    // Keeps the allocator the upstream pin chose.
-    HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
-    HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
-    // S_OK when the sample may be processed; VFW_E_WRONG_STATE when stopped, S_FALSE when
-    // flushing or after end of stream.
-    HRESULT Receive(IMediaSample* sample) override;
-    HRESULT ReceiveCanBlock() override;
-
-    HRESULT BreakConnect() override;
-    HRESULT Active() override;
-    HRESULT Inactive() override;
-    HRESULT EndOfStream() override;
-    HRESULT BeginFlush() override;
-    HRESULT EndFlush() override;
-
-    IMemAllocator* Allocator() const { return m_pAllocator.get(); }
-    bool IsReadOnly() const { return m_bReadOnly; }
-
-protected:
-    // The state check that Receive makes, for derived pins that replace Receive.
-    HRESULT CheckStreaming();
-
-    ComPtr<IMemAllocator> m_pAllocator;
-    bool m_bReadOnly = false;
-    std::atomic<bool> m_bAtEndOfStream{false};
 };

@@ -144,16 +144,22 @@ HRESULT CFilterGraph::FindFilterByName(LPCWSTR name, IBaseFilter** filter)
     return VFW_E_NOT_FOUND;
 }
 
+HRESULT CFilterGraph::CanConnect(IPin* output, IPin* input) const
+{
+    if (m_state != State_Stopped)
+        return VFW_E_NOT_STOPPED;
+    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
+        return VFW_E_INVALID_DIRECTION;
+    return S_OK;
+}
+
 HRESULT CFilterGraph::ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type)
 {
     if (!output || !input)
         return E_POINTER;
     CAutoLock lock(&m_lock);
-    if (m_state != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
-        return VFW_E_INVALID_DIRECTION;
-    return output->Connect(input, type);
+    const HRESULT hr = CanConnect(output, input);
+    return FAILED(hr) ? hr : output->Connect(input, type);
 }
 
 HRESULT CFilterGraph::Disconnect(IPin* pin)
@@ -263,29 +269,10 @@ HRESULT CFilterGraph::RenderFrom(IPin* output, bool allowDefault, int depth, std
     }
 
     // Registered converters, each at most once on a path.
-    if (depth < kMaxConverterChain) {
-        for (const CLSID& clsid : RegisteredConverters()) {
-            if (std::find(chain.begin(), chain.end(), clsid) != chain.end())
-                continue;
-            const std::size_t mark = m_steps.size();
-            ComPtr<IBaseFilter> converter = AddNewFilter(clsid, L"Converter");
-            if (!converter)
-                continue;
-            chain.push_back(clsid);
-            bool done = false;
-            for (const ComPtr<IPin>& pin : PinsOf(converter.get())) {
-                if (DirectionOf(pin.get()) == PINDIR_INPUT && SUCCEEDED(ConnectRecorded(output, pin.get()))) {
-                    done = SUCCEEDED(RenderOutputs(converter.get(), allowDefault, depth + 1, chain));
-                    break;
-                }
-            }
-            chain.pop_back();
-            if (done)
-                return S_OK;
-            Undo(mark);
-        }
-    }
-    return VFW_E_CANNOT_RENDER;
+    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) {
+        return SUCCEEDED(RenderOutputs(converter, allowDefault, depth + 1, chain));
+    });
+    return converted ? S_OK : VFW_E_CANNOT_RENDER;
 }
 
 HRESULT CFilterGraph::Render(IPin* output)
@@ -318,8 +305,21 @@ HRESULT CFilterGraph::ConnectThrough(IPin* output, IPin* input, int depth, std::
 {
     if (SUCCEEDED(ConnectRecorded(output, input)))
         return S_OK;
+    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) {
+        for (const ComPtr<IPin>& out : PinsOf(converter)) {
+            if (DirectionOf(out.get()) == PINDIR_OUTPUT && SUCCEEDED(ConnectThrough(out.get(), input, depth + 1, chain)))
+                return true;
+        }
+        return false;
+    });
+    return converted ? S_OK : VFW_E_CANNOT_CONNECT;
+}
+
+bool CFilterGraph::ThroughConverter(IPin* output, int depth, std::vector<CLSID>& chain,
+                                    const std::function<bool(IBaseFilter* converter)>& onward)
+{
     if (depth >= kMaxConverterChain)
-        return VFW_E_CANNOT_CONNECT;
+        return false;
     for (const CLSID& clsid : RegisteredConverters()) {
         if (std::find(chain.begin(), chain.end(), clsid) != chain.end())
             continue;
@@ -329,24 +329,18 @@ HRESULT CFilterGraph::ConnectThrough(IPin* output, IPin* input, int depth, std::
             continue;
         chain.push_back(clsid);
         bool done = false;
-        const std::vector<ComPtr<IPin>> pins = PinsOf(converter.get());
-        for (const ComPtr<IPin>& in : pins) {
-            if (DirectionOf(in.get()) != PINDIR_INPUT || FAILED(ConnectRecorded(output, in.get())))
-                continue;
-            for (const ComPtr<IPin>& out : pins) {
-                if (DirectionOf(out.get()) == PINDIR_OUTPUT && SUCCEEDED(ConnectThrough(out.get(), input, depth + 1, chain))) {
-                    done = true;
-                    break;
-                }
+        for (const ComPtr<IPin>& pin : PinsOf(converter.get())) {
+            if (DirectionOf(pin.get()) == PINDIR_INPUT && SUCCEEDED(ConnectRecorded(output, pin.get()))) {
+                done = onward(converter.get());
+                break;
             }
-            break;
         }
         chain.pop_back();
         if (done)
-            return S_OK;
+            return true;
         Undo(mark);
     }
-    return VFW_E_CANNOT_CONNECT;
+    return false;
 }
 
 HRESULT CFilterGraph::Connect(IPin* output, IPin* input)
@@ -354,13 +348,12 @@ HRESULT CFilterGraph::Connect(IPin* output, IPin* input)
     if (!output || !input)
         return E_POINTER;
     CAutoLock lock(&m_lock);
-    if (m_state != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (DirectionOf(output) != PINDIR_OUTPUT || DirectionOf(input) != PINDIR_INPUT)
-        return VFW_E_INVALID_DIRECTION;
+    HRESULT hr = CanConnect(output, input);
+    if (FAILED(hr))
+        return hr;
     m_steps.clear();
     std::vector<CLSID> chain;
-    const HRESULT hr = ConnectThrough(output, input, 0, chain);
+    hr = ConnectThrough(output, input, 0, chain);
     if (FAILED(hr))
         Undo(0);
     m_steps.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,17 @@ private:
     HRESULT ChangeState(FILTER_STATE target);
     int CountRenderers();
 
+    // Whether output may be connected to input now: the graph stopped, the pins' directions
+    // right. The caller holds the graph's lock.
+    HRESULT CanConnect(IPin* output, IPin* input) const;
     HRESULT RenderFrom(IPin* output, bool allowDefault, int depth, std::vector<CLSID>& chain);
     HRESULT RenderOutputs(IBaseFilter* filter, bool allowDefault, int depth, std::vector<CLSID>& chain);
     HRESULT ConnectThrough(IPin* output, IPin* input, int depth, std::vector<CLSID>& chain);
+    // Puts a registered converter not yet on the chain behind output, while the chain is short
+    // enough: the first whose input takes the stream and whose onward path succeeds stays (true);
+    // each other one tried is undone.
+    bool ThroughConverter(IPin* output, int depth, std::vector<CLSID>& chain,
+                          const std::function<bool(IBaseFilter* converter)>& onward);
     // Adds a new filter of the class to the graph, recorded as a step; null when it cannot be made.
     ComPtr<IBaseFilter> AddNewFilter(REFCLSID clsid, LPCWSTR name);
     HRESULT ConnectRecorded(IPin* output, IPin* input);

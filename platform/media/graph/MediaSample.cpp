@@ -1,6 +1,8 @@
 // CMediaSample: one buffer of a memory allocator's pool, with its times, flags and length.
 #include "platform/media/graph/MediaSample.h"
 
+#include <cstring>
+
 #include "platform/media/graph/MemAllocator.h"
 
 CMediaSample::CMediaSample(CMemAllocator* allocator, BYTE* buffer, LONG size)
@@ -148,5 +150,31 @@ HRESULT CMediaSample::SetMediaTime(std::int64_t* start, std::int64_t* stop)
     m_mediaStart = *start;
     m_mediaStop = stop ? *stop : *start + 1;
     m_mediaTimeValid = true;
+    return S_OK;
+}
+
+void CopySampleProperties(IMediaSample* from, IMediaSample* to)
+{
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    if (SUCCEEDED(from->GetTime(&start, &stop)))
+        to->SetTime(&start, &stop);
+    to->SetSyncPoint(from->IsSyncPoint() == S_OK);
+    to->SetDiscontinuity(from->IsDiscontinuity() == S_OK);
+    to->SetPreroll(from->IsPreroll() == S_OK);
+}
+
+HRESULT CopySample(IMediaSample* from, IMediaSample* to)
+{
+    BYTE* source = nullptr;
+    BYTE* target = nullptr;
+    from->GetPointer(&source);
+    to->GetPointer(&target);
+    const LONG length = from->GetActualDataLength();
+    if (length > to->GetSize())
+        return VFW_E_BUFFER_OVERFLOW;
+    std::memcpy(target, source, static_cast<std::size_t>(length));
+    to->SetActualDataLength(length);
+    CopySampleProperties(from, to);
     return S_OK;
 }

@@ -61,3 +61,10 @@ private:
     bool m_discontinuity = false;
     std::unique_ptr<MediaType> m_type; // set only when the type changed at this sample
 };
+
+// Copies one sample's times and its sync point, discontinuity and preroll flags onto another.
+void CopySampleProperties(IMediaSample* from, IMediaSample* to);
+
+// Copies one sample's bytes, actual length and properties into another; VFW_E_BUFFER_OVERFLOW,
+// with nothing copied, when the bytes do not fit.
+HRESULT CopySample(IMediaSample* from, IMediaSample* to);

@@ -1,7 +1,7 @@
 // The one input pin of a video renderer.
 #pragma once
 
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseInputPin.h"
 
 class VideoRenderer;
 
