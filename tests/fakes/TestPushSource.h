@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/media/graph/BaseFilter.h"
-#include "platform/media/graph/BasePin.h"
+#include "platform/media/graph/BaseOutputPin.h"
 
 class TestPushSourcePin;
 
