@@ -29,7 +29,3 @@ struct ISampleGrabber : IUnknown {
 inline constexpr IID IID_ISampleGrabber = ISampleGrabber::kIid;
 inline constexpr IID IID_ISampleGrabberCB = ISampleGrabberCB::kIid;
 inline constexpr CLSID CLSID_SampleGrabber = MakeGuid("5C69BE94-34D9-4B37-839C-307741E6B20F");
-
-// Converters the graph may insert when a stream and a renderer do not meet.
-inline constexpr CLSID CLSID_MjpegDecoder = MakeGuid("D3E9F41D-8893-4D33-9F87-57721FB2902B");
-inline constexpr CLSID CLSID_ColorConverter = MakeGuid("3587BAC8-8229-4370-B882-20D82CD6F737");
