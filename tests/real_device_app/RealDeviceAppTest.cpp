@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -25,9 +24,9 @@
 
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
-#include "platform/base/DebugOutput.h"
 #include "platform/media/devices/PropertyFrame.h"
 #include "tests/end_to_end/AppDriver.h"
+#include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -95,30 +94,6 @@ bool BarsMoved(const QImage& first, const QImage& later, int row)
            AppDriver::RowChange(Row(first, row), Row(later, row)) > 0.02;
 }
 
-// The debug lines written while it lives, from any thread.
-class DebugLines {
-public:
-    std::string All() const
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        return m_lines;
-    }
-    // The lines written since the last Take.
-    std::string Take()
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        return std::exchange(m_lines, {});
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::string m_lines;
-    debug_output::ScopedCapture m_capture{[this](const std::string& text) {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        m_lines += text;
-    }};
-};
-
 // The editor of the control named name in the property frame, or null.
 template <typename Editor>
 Editor* ControlEditor(QDialog& dialog, const QString& name)
@@ -177,7 +152,7 @@ TEST_F(RealDeviceApp, TheDeviceIsListedUnderItsCardNameBeforeTheSimulator)
 // colour bars stand still until its own movement control is set, which the pages do here.
 TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
 {
-    DebugLines lines;
+    test_env::DebugLines lines;
     const MenuState renderer = m_app->RightClickPaneAndChoose(ID_VIEW_VMR9);
     ASSERT_TRUE(renderer.enabled);
     ASSERT_EQ(m_app->Pane().RendererType(), 1);
@@ -296,7 +271,7 @@ protected:
 
 TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCleanly)
 {
-    DebugLines lines;
+    test_env::DebugLines lines;
     ASSERT_TRUE(m_app->RightClickPaneAndChoose(ID_VIEW_VMR9).enabled);
     LogTree("at start");
     EXPECT_TRUE(Devices().empty());

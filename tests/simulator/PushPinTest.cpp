@@ -9,18 +9,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
-#include <mutex>
 #include <netinet/in.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/base/DebugOutput.h"
 #include "platform/framework/File.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
+#include "tests/support/DebugLines.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -100,19 +99,10 @@ protected:
         return Write(name, bytes);
     }
     static int LumaOf(const Filled& f) { return f.bytes[0]; }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard guard(m_lock);
-        return m_lines;
-    }
+    std::vector<std::string> Lines() const { return m_debug.Lines(); }
 
     QTemporaryDir m_dir;
-    std::mutex m_lock;
-    std::vector<std::string> m_lines;
-    debug_output::ScopedCapture m_capture{[this](const std::string& line) {
-        std::lock_guard guard(m_lock);
-        m_lines.push_back(line);
-    }};
+    test_env::DebugLines m_debug;
     std::vector<QString> m_messages;
     message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
         m_messages.push_back(text);

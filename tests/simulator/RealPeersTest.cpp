@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
-#include <mutex>
 #include <netinet/in.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/base/DebugOutput.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "platform/media/render/SoftwareScaler.h"
@@ -22,6 +20,7 @@
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
 #include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -272,11 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class UdpPeerTest : public ::testing::Test {
 protected:
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard guard(m_lock);
-        return m_lines;
-    }
+    std::vector<std::string> Lines() const { return m_debug.Lines(); }
     // Runs the sender while the receiver takes its datagrams; checks they came whole and that
     // the buffer holds one of the file's frames.
     void ReceiveWhole(const QString& program, const QStringList& arguments, unsigned port, const QByteArray& file)
@@ -303,12 +298,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::mutex m_lock;
-    std::vector<std::string> m_lines;
-    debug_output::ScopedCapture m_capture{[this](const std::string& line) {
-        std::lock_guard guard(m_lock);
-        m_lines.push_back(line);
-    }};
+    test_env::DebugLines m_debug;
     message_box::ScopedHandler m_boxes{[](const QString&, const QString&, unsigned) { return IDOK; }};
 };
 

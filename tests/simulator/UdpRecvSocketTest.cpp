@@ -19,9 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/base/DebugOutput.h"
 #include "platform/framework/MessageBox.h"
 #include "simulator/UdpRecvSocket.h"
+#include "tests/support/DebugLines.h"
 
 namespace {
 // Counts name look-ups per address; the system's own look-up answers them.
@@ -114,11 +114,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         return Lines().size() >= count;
     }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard guard(m_lock);
-        return m_lines;
-    }
+    std::vector<std::string> Lines() const { return m_debug.Lines(); }
     std::vector<std::uint8_t> Frame(const CUdpRecvSocket& socket)
     {
         std::vector<std::uint8_t> frame(static_cast<std::size_t>(socket.BufferLength()));
@@ -126,16 +122,7 @@ protected:
         return frame;
     }
 
-    std::mutex m_lock;
-    std::condition_variable m_lineCame;
-    std::vector<std::string> m_lines;
-    debug_output::ScopedCapture m_capture{[this](const std::string& line) {
-        {
-            std::lock_guard guard(m_lock);
-            m_lines.push_back(line);
-        }
-        m_lineCame.notify_all();
-    }};
+    test_env::DebugLines m_debug;
     std::vector<QString> m_messages;
     message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
         m_messages.push_back(text);
@@ -369,14 +356,9 @@ TEST_F(UdpRecvSocketTest, ACopyOnAnotherThreadNeverSeesAHalfReceivedFrame)
     std::thread sending([&] {
         Sender sender;
         for (int value = 1; value <= kFrames; ++value) {
-            std::unique_lock lock(m_lock);
-            while (m_lines.size() < static_cast<std::size_t>(value)) {
-                lock.unlock();
+            do
                 sender.Send(port, std::vector<std::uint8_t>(kSize, static_cast<std::uint8_t>(value)));
-                lock.lock();
-                m_lineCame.wait_for(lock, std::chrono::milliseconds(500),
-                                    [&] { return m_lines.size() >= static_cast<std::size_t>(value); });
-            }
+            while (!m_debug.WaitForCount(static_cast<std::size_t>(value), std::chrono::milliseconds(500)));
         }
     });
     QElapsedTimer timer;
