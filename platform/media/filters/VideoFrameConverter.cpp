@@ -4,9 +4,40 @@
 #include <libyuv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
+
+#include "platform/media/graph/PixelFormats.h"
 
 namespace {
+// Each layout's entry in the pixel-format table, in the order of FrameLayout.
+constexpr std::array<std::pair<FrameLayout, PixelFormat>, 7> kFormats{{
+    {FrameLayout::YUY2, PixelFormat::YUY2},
+    {FrameLayout::UYVY, PixelFormat::UYVY},
+    {FrameLayout::NV12, PixelFormat::NV12},
+    {FrameLayout::I420, PixelFormat::I420},
+    {FrameLayout::YV12, PixelFormat::YV12},
+    {FrameLayout::RGB24, PixelFormat::RGB24},
+    {FrameLayout::RGB32, PixelFormat::RGB32},
+}};
+static_assert([] {
+    for (std::size_t i = 0; i < kFormats.size(); ++i)
+        if (static_cast<std::size_t>(kFormats[i].first) != i)
+            return false;
+    return true;
+}());
+
+const PixelFormatInfo& InfoOf(FrameLayout layout)
+{
+    return PixelFormatInfo::Of(kFormats[static_cast<std::size_t>(layout)].second);
+}
+
+int StrideOf(const PixelFormatInfo& info, int width, std::size_t plane)
+{
+    return static_cast<int>(info.Stride(static_cast<std::size_t>(width), plane));
+}
+
 struct Planar {
     std::uint8_t* y;
     std::uint8_t* u;
@@ -15,62 +46,24 @@ struct Planar {
     int cStride;
 };
 
-// The planes of an I420 or YV12 frame laid out as FrameBytes counts them.
-Planar PlanesOf(std::uint8_t* frame, FrameLayout layout, int width, int height)
+// The planes of a planar YUV frame (4:2:0 or 4:2:2) as the pixel-format table lays them out.
+Planar PlanesOf(std::uint8_t* frame, const PixelFormatInfo& info, int width, int height)
 {
-    const int cw = (width + 1) / 2;
-    const int ch = (height + 1) / 2;
-    std::uint8_t* first = frame + static_cast<std::size_t>(width) * height;
-    std::uint8_t* second = first + static_cast<std::size_t>(cw) * ch;
-    if (layout == FrameLayout::YV12)
-        return {frame, second, first, width, cw};
-    return {frame, first, second, width, cw};
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    return {frame, frame + info.PlaneOffset(w, h, info.cbPlane), frame + info.PlaneOffset(w, h, info.crPlane),
+            StrideOf(info, width, 0), StrideOf(info, width, info.cbPlane)};
 }
-
-DWORD CompressionOf(FrameLayout layout)
-{
-    switch (layout) {
-    case FrameLayout::YUY2: return FOURCC_YUY2;
-    case FrameLayout::UYVY: return FOURCC_UYVY;
-    case FrameLayout::NV12: return FOURCC_NV12;
-    case FrameLayout::I420: return FOURCC_I420;
-    case FrameLayout::YV12: return FOURCC_YV12;
-    case FrameLayout::RGB24:
-    case FrameLayout::RGB32: return BI_RGB;
-    }
-    return 0;
-}
-
-WORD BitsOf(FrameLayout layout)
-{
-    switch (layout) {
-    case FrameLayout::RGB24: return 24;
-    case FrameLayout::RGB32: return 32;
-    case FrameLayout::YUY2:
-    case FrameLayout::UYVY: return 16;
-    default: return 12;
-    }
-}
-
-int RgbStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 } // namespace
 
 std::optional<FrameLayout> VideoFrameConverter::LayoutOf(const GUID& subtype)
 {
-    if (subtype == MEDIASUBTYPE_YUY2)
-        return FrameLayout::YUY2;
-    if (subtype == MEDIASUBTYPE_UYVY)
-        return FrameLayout::UYVY;
-    if (subtype == MEDIASUBTYPE_NV12)
-        return FrameLayout::NV12;
-    if (subtype == MEDIASUBTYPE_I420 || subtype == MEDIASUBTYPE_IYUV)
-        return FrameLayout::I420;
-    if (subtype == MEDIASUBTYPE_YV12)
-        return FrameLayout::YV12;
-    if (subtype == MEDIASUBTYPE_RGB24)
-        return FrameLayout::RGB24;
-    if (subtype == MEDIASUBTYPE_RGB32)
-        return FrameLayout::RGB32;
+    const PixelFormatInfo* info = PixelFormatInfo::FromSubtype(subtype);
+    if (!info)
+        return std::nullopt;
+    for (const auto& [layout, format] : kFormats)
+        if (format == info->format)
+            return layout;
     return std::nullopt;
 }
 
@@ -87,14 +80,15 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_to = to;
     m_width = width;
     m_height = height;
-    m_bottomUp = sourceBottomUp && (from == FrameLayout::RGB24 || from == FrameLayout::RGB32);
-    m_sourceBytes = FrameBytes(CompressionOf(from), width, height, BitsOf(from));
-    m_targetBytes = FrameBytes(CompressionOf(to), width, height, BitsOf(to));
-    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one.
-    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
-    const std::size_t planes422 = static_cast<std::size_t>(width) * height + 2 * cw * height;
-    const std::size_t argb = static_cast<std::size_t>(width) * 4 * height;
-    m_scratch.assign(std::max(planes422, argb), 0);
+    m_bottomUp = sourceBottomUp && InfoOf(from).bitmap;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    m_sourceBytes = InfoOf(from).FrameBytes(w, h);
+    m_targetBytes = InfoOf(to).FrameBytes(w, h);
+    // Two-step conversions go through a 4:2:2 planar frame (a 4:2:0 one fits in it), or an RGB32 one.
+    m_scratch.assign(std::max(PixelFormatInfo::Of(PixelFormat::I422).FrameBytes(w, h),
+                              PixelFormatInfo::Of(PixelFormat::RGB32).FrameBytes(w, h)),
+                     0);
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 
@@ -105,58 +99,68 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
         return false;
     const int w = m_width;
     const int h = m_height;
-    const int cw = (w + 1) / 2;
+    const PixelFormatInfo& from = InfoOf(m_from);
+    const int sourceStride = StrideOf(from, w, 0);
     // libyuv reads a source of negative height bottom-up.
     const int sourceHeight = m_bottomUp ? -h : h;
-    const std::uint8_t* nv12Chroma = source + static_cast<std::size_t>(w) * h;
+    // NV12's interleaved chroma plane.
+    const std::uint8_t* nv12Chroma =
+        source + from.PlaneOffset(static_cast<std::size_t>(w), static_cast<std::size_t>(h), 1);
+    const int nv12ChromaStride = StrideOf(from, w, 1);
 
     if (m_to == FrameLayout::I420 || m_to == FrameLayout::YV12) {
-        const Planar d = PlanesOf(target, m_to, w, h);
+        const Planar d = PlanesOf(target, InfoOf(m_to), w, h);
         switch (m_from) {
-        case FrameLayout::YUY2: return libyuv::YUY2ToI420(source, cw * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
-        case FrameLayout::UYVY: return libyuv::UYVYToI420(source, cw * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+        case FrameLayout::YUY2:
+            return libyuv::YUY2ToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+        case FrameLayout::UYVY:
+            return libyuv::UYVYToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
         case FrameLayout::NV12:
-            return libyuv::NV12ToI420(source, w, nv12Chroma, cw * 2, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+            return libyuv::NV12ToI420(source, sourceStride, nv12Chroma, nv12ChromaStride, d.y, d.yStride, d.u,
+                                      d.cStride, d.v, d.cStride, w, h) == 0;
         case FrameLayout::I420:
         case FrameLayout::YV12: {
-            const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), m_from, w, h);
+            const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), from, w, h);
             return libyuv::I420Copy(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, d.y, d.yStride, d.u, d.cStride, d.v,
                                     d.cStride, w, h) == 0;
         }
         case FrameLayout::RGB24:
-            return libyuv::RGB24ToI420(source, RgbStride(w, 24), d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
+            return libyuv::RGB24ToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
                                        sourceHeight) == 0;
         case FrameLayout::RGB32:
-            return libyuv::ARGBToI420(source, w * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, sourceHeight) == 0;
+            return libyuv::ARGBToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
+                                      sourceHeight) == 0;
         }
         return false;
     }
 
-    // To YUY2.
-    const int stride = cw * 4;
-    std::uint8_t* sy = m_scratch.data();
-    std::uint8_t* su = sy + static_cast<std::size_t>(w) * h;
-    std::uint8_t* sv = su + static_cast<std::size_t>(cw) * h;
+    // To YUY2, two-step conversions through planar 4:2:2 (or 4:2:0) or RGB32 scratch.
+    const int stride = StrideOf(InfoOf(FrameLayout::YUY2), w, 0);
+    const Planar sp = PlanesOf(m_scratch.data(), PixelFormatInfo::Of(PixelFormat::I422), w, h);
+    std::uint8_t* argb = m_scratch.data();
+    const int argbStride = StrideOf(PixelFormatInfo::Of(PixelFormat::RGB32), w, 0);
     switch (m_from) {
     case FrameLayout::YUY2:
-        libyuv::CopyPlane(source, stride, target, stride, stride, h);
+        libyuv::CopyPlane(source, sourceStride, target, stride, stride, h);
         return true;
     case FrameLayout::UYVY:
         // Through 4:2:2 planes, so no chroma line is lost.
-        return libyuv::UYVYToI422(source, stride, sy, w, su, cw, sv, cw, w, h) == 0 &&
-               libyuv::I422ToYUY2(sy, w, su, cw, sv, cw, target, stride, w, h) == 0;
+        return libyuv::UYVYToI422(source, sourceStride, sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, w, h) ==
+                   0 &&
+               libyuv::I422ToYUY2(sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, target, stride, w, h) == 0;
     case FrameLayout::NV12:
-        return libyuv::NV12ToI420(source, w, nv12Chroma, cw * 2, sy, w, su, cw, sv, cw, w, h) == 0 &&
-               libyuv::I420ToYUY2(sy, w, su, cw, sv, cw, target, stride, w, h) == 0;
+        return libyuv::NV12ToI420(source, sourceStride, nv12Chroma, nv12ChromaStride, sp.y, sp.yStride, sp.u,
+                                  sp.cStride, sp.v, sp.cStride, w, h) == 0 &&
+               libyuv::I420ToYUY2(sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, target, stride, w, h) == 0;
     case FrameLayout::I420:
     case FrameLayout::YV12: {
-        const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), m_from, w, h);
+        const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), from, w, h);
         return libyuv::I420ToYUY2(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, target, stride, w, h) == 0;
     }
     case FrameLayout::RGB24:
-        return libyuv::RGB24ToARGB(source, RgbStride(w, 24), m_scratch.data(), w * 4, w, sourceHeight) == 0 &&
-               libyuv::ARGBToYUY2(m_scratch.data(), w * 4, target, stride, w, h) == 0;
-    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(source, w * 4, target, stride, w, sourceHeight) == 0;
+        return libyuv::RGB24ToARGB(source, sourceStride, argb, argbStride, w, sourceHeight) == 0 &&
+               libyuv::ARGBToYUY2(argb, argbStride, target, stride, w, h) == 0;
+    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(source, sourceStride, target, stride, w, sourceHeight) == 0;
     }
     return false;
 }
