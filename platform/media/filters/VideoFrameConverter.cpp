@@ -8,8 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/media/graph/PixelFormats.h"
-
 namespace {
 // Each layout's entry in the pixel-format table, in the order of FrameLayout.
 constexpr std::array<std::pair<FrameLayout, PixelFormat>, 7> kFormats{{
@@ -27,11 +25,6 @@ static_assert([] {
             return false;
     return true;
 }());
-
-const PixelFormatInfo& InfoOf(FrameLayout layout)
-{
-    return PixelFormatInfo::Of(kFormats[static_cast<std::size_t>(layout)].second);
-}
 
 int StrideOf(const PixelFormatInfo& info, int width, std::size_t plane)
 {
@@ -55,6 +48,11 @@ Planar PlanesOf(std::uint8_t* frame, const PixelFormatInfo& info, int width, int
             StrideOf(info, width, 0), StrideOf(info, width, info.cbPlane)};
 }
 } // namespace
+
+const PixelFormatInfo& VideoFrameConverter::InfoOf(FrameLayout layout)
+{
+    return PixelFormatInfo::Of(kFormats[static_cast<std::size_t>(layout)].second);
+}
 
 std::optional<FrameLayout> VideoFrameConverter::LayoutOf(const GUID& subtype)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/media/graph/MediaType.h"
+#include "platform/media/graph/PixelFormats.h"
 
 enum class FrameLayout { YUY2, UYVY, NV12, I420, YV12, RGB24, RGB32 };
 
@@ -17,6 +18,8 @@ class VideoFrameConverter {
 public:
     // The layout of a media type's subtype (IYUV is I420); none for others.
     static std::optional<FrameLayout> LayoutOf(const GUID& subtype);
+    // The layout's entry in the pixel-format table: its planes, strides and frame size.
+    static const PixelFormatInfo& InfoOf(FrameLayout layout);
     static bool IsTarget(FrameLayout layout);
 
     // Sets the conversion up; false for a pair it cannot convert or a bad size.

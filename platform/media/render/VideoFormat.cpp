@@ -4,25 +4,22 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/media/graph/PixelFormats.h"
-
 namespace {
 constexpr LONG kMaxDimension = 16384;
+} // namespace
 
-// Packed YUY2, or planar 4:2:0 in YV12's chroma order or in I420's.
-const PixelFormatInfo& LayoutOf(DWORD fourcc)
+const PixelFormatInfo& VideoFormat::Layout() const
 {
     if (fourcc == FOURCC_YUY2)
         return PixelFormatInfo::Of(PixelFormat::YUY2);
     return PixelFormatInfo::Of(fourcc == FOURCC_YV12 ? PixelFormat::YV12 : PixelFormat::I420);
 }
-} // namespace
 
 std::size_t VideoFormat::FrameBytes() const
 {
     if (!IsValid())
         return 0;
-    return LayoutOf(fourcc).FrameBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+    return Layout().FrameBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
 }
 
 bool VideoFormat::FromMediaType(const AM_MEDIA_TYPE& mt, VideoFormat* format)
@@ -56,7 +53,7 @@ bool FramePlanes::Locate(const VideoFormat& format, const BYTE* data, std::size_
     const std::size_t bytes = format.FrameBytes(); // 0 for an invalid format
     if (!data || bytes == 0 || length < bytes)
         return false;
-    const PixelFormatInfo& layout = LayoutOf(format.fourcc);
+    const PixelFormatInfo& layout = format.Layout();
     const auto w = static_cast<std::size_t>(format.width);
     const auto h = static_cast<std::size_t>(format.height);
     FramePlanes p;
