@@ -104,15 +104,16 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
     const int h = layout.height;
     if (w <= 0 || h <= 0)
         return;
+    const auto width = static_cast<std::size_t>(w);
     const std::size_t outStride = layout.Yuy2RowBytes();
     const PixelFormatInfo& in = layout.Info();
-    const std::size_t inStride = in.Stride(static_cast<std::size_t>(w), 0);
+    const std::size_t inStride = in.Stride(width, 0);
     switch (layout.layout) {
     case RawLayout::YV12:
     case RawLayout::IYUV: {
-        const std::size_t chromaStride = in.Stride(static_cast<std::size_t>(w), in.cbPlane);
-        const std::uint8_t* u = source + layout.UOffset();
-        const std::uint8_t* v = source + layout.VOffset();
+        const std::size_t chromaStride = in.Stride(width, in.cbPlane);
+        const std::uint8_t* u = source + in.PlaneOffset(width, static_cast<std::size_t>(h), in.cbPlane);
+        const std::uint8_t* v = source + in.PlaneOffset(width, static_cast<std::size_t>(h), in.crPlane);
         for (int row = 0; row < h; ++row) {
             const auto r = static_cast<std::size_t>(row);
             PackRow420(destination + r * outStride, source + r * inStride, u + (r / 2) * chromaStride,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +49,6 @@ struct PixelFormatInfo {
     // Bitmap RGB: every row padded to 4 bytes, rows bottom-up unless the height is negative.
     bool bitmap;
 
-    constexpr std::size_t RowAlignment() const { return bitmap ? 4 : 1; }
     constexpr bool IsPlanar() const { return planeCount > 1; }
 
     // Bytes of one row of a plane.
@@ -60,10 +60,9 @@ struct PixelFormatInfo {
         std::size_t bytes = 0;
         if (__builtin_mul_overflow(Groups(width, p.pixelsPerGroup), p.bytesPerGroup, &bytes))
             return 0;
-        const std::size_t rest = bytes % RowAlignment();
-        if (rest != 0 && __builtin_add_overflow(bytes, RowAlignment() - rest, &bytes))
+        if (bitmap && __builtin_add_overflow(bytes, std::size_t{3}, &bytes))
             return 0;
-        return bytes;
+        return bitmap ? bytes & ~std::size_t{3} : bytes;
     }
     // Rows of a plane.
     constexpr std::size_t Rows(std::size_t height, std::size_t plane) const
@@ -104,9 +103,10 @@ struct PixelFormatInfo {
     static const PixelFormatInfo* FromSubtype(const GUID& subtype);
 
 private:
+    // Groups of a power of two pixels: a shift and a mask, so a frame's geometry costs no division.
     static constexpr std::size_t Groups(std::size_t pixels, std::size_t perGroup)
     {
-        return pixels / perGroup + (pixels % perGroup != 0 ? 1 : 0);
+        return (pixels >> std::countr_zero(perGroup)) + ((pixels & (perGroup - 1)) != 0 ? 1 : 0);
     }
 };
 
@@ -140,15 +140,19 @@ constexpr bool WellFormed()
     for (std::size_t i = 0; i < kTable.size(); ++i) {
         const PixelFormatInfo& info = kTable[i];
         unsigned bits = 0;
-        for (std::size_t p = 0; p < info.planeCount; ++p)
+        for (std::size_t p = 0; p < info.planeCount; ++p) {
             bits += info.planes[p].BitsPerPixel();
+            if (!std::has_single_bit(info.planes[p].pixelsPerGroup) || !std::has_single_bit(info.planes[p].rowsPerRow))
+                return false;
+        }
         if (static_cast<std::size_t>(info.format) != i || bits != info.bitCount || info.planeCount == 0 ||
             info.planeCount > info.planes.size())
             return false;
     }
     return true;
 }
-static_assert(WellFormed(), "each entry sits at its format's place, and its planes' bits add up to its bit count");
+static_assert(WellFormed(), "each entry sits at its format's place, its groups are powers of two pixels and rows, "
+                             "and its planes' bits add up to its bit count");
 } // namespace pixel_formats_detail
 
 constexpr const PixelFormatInfo& PixelFormatInfo::Of(PixelFormat format)
