@@ -25,29 +25,21 @@ static_assert([] {
             return false;
     return true;
 }());
+} // namespace
 
-int StrideOf(const PixelFormatInfo& info, int width, std::size_t plane)
-{
-    return static_cast<int>(info.Stride(static_cast<std::size_t>(width), plane));
-}
-
-struct Planar {
-    std::uint8_t* y;
-    std::uint8_t* u;
-    std::uint8_t* v;
-    int yStride;
-    int cStride;
-};
-
-// The planes of a planar YUV frame (4:2:0 or 4:2:2) as the pixel-format table lays them out.
-Planar PlanesOf(std::uint8_t* frame, const PixelFormatInfo& info, int width, int height)
+VideoFrameConverter::Planes VideoFrameConverter::PlanesOf(const PixelFormatInfo& layout, int width, int height)
 {
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
-    return {frame, frame + info.PlaneOffset(w, h, info.cbPlane), frame + info.PlaneOffset(w, h, info.crPlane),
-            StrideOf(info, width, 0), StrideOf(info, width, info.cbPlane)};
+    Planes planes;
+    planes.yStride = static_cast<int>(layout.Stride(w, 0));
+    if (layout.cbPlane != PixelFormatInfo::kNoPlane) {
+        planes.u = layout.PlaneOffset(w, h, layout.cbPlane);
+        planes.v = layout.PlaneOffset(w, h, layout.crPlane);
+        planes.cStride = static_cast<int>(layout.Stride(w, layout.cbPlane));
+    }
+    return planes;
 }
-} // namespace
 
 const PixelFormatInfo& VideoFrameConverter::InfoOf(FrameLayout layout)
 {
@@ -83,10 +75,14 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     const auto h = static_cast<std::size_t>(height);
     m_sourceBytes = InfoOf(from).FrameBytes(w, h);
     m_targetBytes = InfoOf(to).FrameBytes(w, h);
+    m_sourcePlanes = PlanesOf(InfoOf(from), width, height);
+    m_targetPlanes = PlanesOf(InfoOf(to), width, height);
     // Two-step conversions go through a 4:2:2 planar frame (a 4:2:0 one fits in it), or an RGB32 one.
-    m_scratch.assign(std::max(PixelFormatInfo::Of(PixelFormat::I422).FrameBytes(w, h),
-                              PixelFormatInfo::Of(PixelFormat::RGB32).FrameBytes(w, h)),
-                     0);
+    const PixelFormatInfo& planar422 = PixelFormatInfo::Of(PixelFormat::I422);
+    const PixelFormatInfo& argb = PixelFormatInfo::Of(PixelFormat::RGB32);
+    m_scratch.assign(std::max(planar422.FrameBytes(w, h), argb.FrameBytes(w, h)), 0);
+    m_scratchPlanes = PlanesOf(planar422, width, height);
+    m_argbStride = static_cast<int>(argb.Stride(w, 0));
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 
@@ -97,68 +93,66 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
         return false;
     const int w = m_width;
     const int h = m_height;
-    const PixelFormatInfo& from = InfoOf(m_from);
-    const int sourceStride = StrideOf(from, w, 0);
     // libyuv reads a source of negative height bottom-up.
     const int sourceHeight = m_bottomUp ? -h : h;
-    // NV12's interleaved chroma plane.
-    const std::uint8_t* nv12Chroma =
-        source + from.PlaneOffset(static_cast<std::size_t>(w), static_cast<std::size_t>(h), 1);
-    const int nv12ChromaStride = StrideOf(from, w, 1);
+    const Planes& in = m_sourcePlanes;
+    const std::uint8_t* sy = source + in.y;
+    const std::uint8_t* su = source + in.u;
+    const std::uint8_t* sv = source + in.v;
 
     if (m_to == FrameLayout::I420 || m_to == FrameLayout::YV12) {
-        const Planar d = PlanesOf(target, InfoOf(m_to), w, h);
+        const Planes& out = m_targetPlanes;
+        std::uint8_t* dy = target + out.y;
+        std::uint8_t* du = target + out.u;
+        std::uint8_t* dv = target + out.v;
         switch (m_from) {
         case FrameLayout::YUY2:
-            return libyuv::YUY2ToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+            return libyuv::YUY2ToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w, h) == 0;
         case FrameLayout::UYVY:
-            return libyuv::UYVYToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+            return libyuv::UYVYToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w, h) == 0;
         case FrameLayout::NV12:
-            return libyuv::NV12ToI420(source, sourceStride, nv12Chroma, nv12ChromaStride, d.y, d.yStride, d.u,
-                                      d.cStride, d.v, d.cStride, w, h) == 0;
+            return libyuv::NV12ToI420(sy, in.yStride, su, in.cStride, dy, out.yStride, du, out.cStride, dv, out.cStride,
+                                      w, h) == 0;
         case FrameLayout::I420:
-        case FrameLayout::YV12: {
-            const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), from, w, h);
-            return libyuv::I420Copy(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, d.y, d.yStride, d.u, d.cStride, d.v,
-                                    d.cStride, w, h) == 0;
-        }
+        case FrameLayout::YV12:
+            return libyuv::I420Copy(sy, in.yStride, su, in.cStride, sv, in.cStride, dy, out.yStride, du, out.cStride,
+                                    dv, out.cStride, w, h) == 0;
         case FrameLayout::RGB24:
-            return libyuv::RGB24ToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
+            return libyuv::RGB24ToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
                                        sourceHeight) == 0;
         case FrameLayout::RGB32:
-            return libyuv::ARGBToI420(source, sourceStride, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
+            return libyuv::ARGBToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
                                       sourceHeight) == 0;
         }
         return false;
     }
 
-    // To YUY2, two-step conversions through planar 4:2:2 (or 4:2:0) or RGB32 scratch.
-    const int stride = StrideOf(InfoOf(FrameLayout::YUY2), w, 0);
-    const Planar sp = PlanesOf(m_scratch.data(), PixelFormatInfo::Of(PixelFormat::I422), w, h);
+    // To YUY2, two-step conversions through the scratch frame.
+    const int stride = m_targetPlanes.yStride;
+    const Planes& mid = m_scratchPlanes;
+    std::uint8_t* my = m_scratch.data() + mid.y;
+    std::uint8_t* mu = m_scratch.data() + mid.u;
+    std::uint8_t* mv = m_scratch.data() + mid.v;
     std::uint8_t* argb = m_scratch.data();
-    const int argbStride = StrideOf(PixelFormatInfo::Of(PixelFormat::RGB32), w, 0);
     switch (m_from) {
     case FrameLayout::YUY2:
-        libyuv::CopyPlane(source, sourceStride, target, stride, stride, h);
+        libyuv::CopyPlane(sy, in.yStride, target, stride, stride, h);
         return true;
     case FrameLayout::UYVY:
         // Through 4:2:2 planes, so no chroma line is lost.
-        return libyuv::UYVYToI422(source, sourceStride, sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, w, h) ==
-                   0 &&
-               libyuv::I422ToYUY2(sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, target, stride, w, h) == 0;
+        return libyuv::UYVYToI422(sy, in.yStride, my, mid.yStride, mu, mid.cStride, mv, mid.cStride, w, h) == 0 &&
+               libyuv::I422ToYUY2(my, mid.yStride, mu, mid.cStride, mv, mid.cStride, target, stride, w, h) == 0;
     case FrameLayout::NV12:
-        return libyuv::NV12ToI420(source, sourceStride, nv12Chroma, nv12ChromaStride, sp.y, sp.yStride, sp.u,
-                                  sp.cStride, sp.v, sp.cStride, w, h) == 0 &&
-               libyuv::I420ToYUY2(sp.y, sp.yStride, sp.u, sp.cStride, sp.v, sp.cStride, target, stride, w, h) == 0;
+        return libyuv::NV12ToI420(sy, in.yStride, su, in.cStride, my, mid.yStride, mu, mid.cStride, mv, mid.cStride, w,
+                                  h) == 0 &&
+               libyuv::I420ToYUY2(my, mid.yStride, mu, mid.cStride, mv, mid.cStride, target, stride, w, h) == 0;
     case FrameLayout::I420:
-    case FrameLayout::YV12: {
-        const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), from, w, h);
-        return libyuv::I420ToYUY2(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, target, stride, w, h) == 0;
-    }
+    case FrameLayout::YV12:
+        return libyuv::I420ToYUY2(sy, in.yStride, su, in.cStride, sv, in.cStride, target, stride, w, h) == 0;
     case FrameLayout::RGB24:
-        return libyuv::RGB24ToARGB(source, sourceStride, argb, argbStride, w, sourceHeight) == 0 &&
-               libyuv::ARGBToYUY2(argb, argbStride, target, stride, w, h) == 0;
-    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(source, sourceStride, target, stride, w, sourceHeight) == 0;
+        return libyuv::RGB24ToARGB(sy, in.yStride, argb, m_argbStride, w, sourceHeight) == 0 &&
+               libyuv::ARGBToYUY2(argb, m_argbStride, target, stride, w, h) == 0;
+    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(sy, in.yStride, target, stride, w, sourceHeight) == 0;
     }
     return false;
 }
