@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/media/graph/PixelFormats.h"
+
 namespace yuy2_rows {
 // Bytes of one row: whole pixel pairs, so an odd width's row ends with a padding pixel.
-constexpr std::size_t RowBytes(std::size_t width) { return (width + 1) / 2 * 4; }
+constexpr std::size_t RowBytes(std::size_t width) { return PixelFormatInfo::Of(PixelFormat::YUY2).Stride(width, 0); }
 
 // Converts rows rows of RowBytes(width) bytes each at source. Every row gives width luma bytes
 // (an odd last pixel its luma only); each odd row (1, 3, ...) also gives the Cb and Cr of its

@@ -64,30 +64,27 @@ void PackRow420(std::uint8_t* d, const std::uint8_t* y, const std::uint8_t* u, c
     PackTail420(d, y, u, v, x, width);
 }
 
+// 32 luma bytes from y to Y0 128 Y1 128 at out.
+inline void PackGrey32(std::uint8_t* out, const std::uint8_t* y)
+{
+    const __m128i grey = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i y0 = Load(y);
+    const __m128i y1 = Load(y + 16);
+    Store(out, _mm_unpacklo_epi8(y0, grey));
+    Store(out + 16, _mm_unpackhi_epi8(y0, grey));
+    Store(out + 32, _mm_unpacklo_epi8(y1, grey));
+    Store(out + 48, _mm_unpackhi_epi8(y1, grey));
+}
+
 // One row of luma to Y0 128 Y1 128.
 void PackRowGrey(std::uint8_t* d, const std::uint8_t* y, int width)
 {
-    const __m128i grey = _mm_set1_epi8(static_cast<char>(0x80));
     int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m128i y0 = Load(y + x);
-        const __m128i y1 = Load(y + x + 16);
-        std::uint8_t* out = d + 2 * x;
-        Store(out, _mm_unpacklo_epi8(y0, grey));
-        Store(out + 16, _mm_unpackhi_epi8(y0, grey));
-        Store(out + 32, _mm_unpacklo_epi8(y1, grey));
-        Store(out + 48, _mm_unpackhi_epi8(y1, grey));
-    }
+    for (; x + 32 <= width; x += 32)
+        PackGrey32(d + 2 * x, y + x);
     if (x < width && width >= 32) {
         // The rest as one more block overlapping the last one.
-        const int last = width - 32;
-        const __m128i y0 = Load(y + last);
-        const __m128i y1 = Load(y + last + 16);
-        std::uint8_t* out = d + 2 * last;
-        Store(out, _mm_unpacklo_epi8(y0, grey));
-        Store(out + 16, _mm_unpackhi_epi8(y0, grey));
-        Store(out + 32, _mm_unpacklo_epi8(y1, grey));
-        Store(out + 48, _mm_unpackhi_epi8(y1, grey));
+        PackGrey32(d + 2 * (width - 32), y + width - 32);
         x = width;
     }
     for (; x < width; ++x) {
@@ -107,17 +104,20 @@ void ConvertRawFrameToYUY2(std::uint8_t* destination, const std::uint8_t* source
     const int h = layout.height;
     if (w <= 0 || h <= 0)
         return;
+    const auto width = static_cast<std::size_t>(w);
     const std::size_t outStride = layout.Yuy2RowBytes();
-    const std::size_t inStride = static_cast<std::size_t>(w);
+    const PixelFormatInfo& in = layout.Info();
+    const std::size_t inStride = in.Stride(width, 0);
     switch (layout.layout) {
     case RawLayout::YV12:
     case RawLayout::IYUV: {
-        const std::size_t cw = static_cast<std::size_t>(layout.ChromaWidth());
-        const std::uint8_t* u = source + layout.UOffset();
-        const std::uint8_t* v = source + layout.VOffset();
+        const std::size_t chromaStride = in.Stride(width, in.cbPlane);
+        const std::uint8_t* u = source + in.PlaneOffset(width, static_cast<std::size_t>(h), in.cbPlane);
+        const std::uint8_t* v = source + in.PlaneOffset(width, static_cast<std::size_t>(h), in.crPlane);
         for (int row = 0; row < h; ++row) {
             const auto r = static_cast<std::size_t>(row);
-            PackRow420(destination + r * outStride, source + r * inStride, u + (r / 2) * cw, v + (r / 2) * cw, w);
+            PackRow420(destination + r * outStride, source + r * inStride, u + (r / 2) * chromaStride,
+                       v + (r / 2) * chromaStride, w);
         }
         return;
     }

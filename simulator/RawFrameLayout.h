@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/media/graph/PixelFormats.h"
+
 enum class RawLayout { YV12, IYUV, Y800, YUY2 };
 
 // The layout a FourCC text names, compared whole and case-sensitively; any other text is YUY2.
@@ -18,7 +20,8 @@ constexpr RawLayout LayoutFromFourCC(std::string_view fourCC)
     return RawLayout::YUY2;
 }
 
-// Planes follow one another with no padding, rows top first. The 4:2:0 chroma planes hold one
+// Raw frames take the pixel-format table's layouts as they stand, on disk as on the wire:
+// planes follow one another with no padding, rows top first. The 4:2:0 chroma planes hold one
 // byte per 2 x 2 block, an odd last column or row making a block of its own, so an odd-sized
 // frame has whole chroma for every pixel (the layout other raw video tools write). Packed YUY2
 // rows hold whole pixel pairs: an odd width's row ends with a pair whose second pixel is
@@ -28,35 +31,38 @@ struct RawFrameLayout {
     int width = 0;
     int height = 0;
 
-    constexpr std::size_t LumaSize() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
-    constexpr int ChromaWidth() const { return (width + 1) / 2; }
-    constexpr int ChromaHeight() const { return (height + 1) / 2; }
-    constexpr std::size_t ChromaSize() const
-    {
-        return static_cast<std::size_t>(ChromaWidth()) * static_cast<std::size_t>(ChromaHeight());
-    }
-    constexpr bool IsPlanar420() const { return layout == RawLayout::YV12 || layout == RawLayout::IYUV; }
-    // Bytes of one packed YUY2 row and frame, the conversion's output in every layout.
-    constexpr std::size_t Yuy2RowBytes() const { return static_cast<std::size_t>(ChromaWidth()) * 4; }
-    constexpr std::size_t Yuy2Size() const { return Yuy2RowBytes() * static_cast<std::size_t>(height); }
-
-    // Bytes of one raw frame.
-    constexpr std::size_t FrameSize() const
+    // The table's entry of the raw layout (IYUV is I420), and of the YUY2 every layout becomes.
+    constexpr const PixelFormatInfo& Info() const
     {
         switch (layout) {
-        case RawLayout::YV12:
-        case RawLayout::IYUV:
-            return LumaSize() + 2 * ChromaSize();
-        case RawLayout::Y800:
-            return LumaSize();
-        case RawLayout::YUY2:
-            break;
+        case RawLayout::YV12: return PixelFormatInfo::Of(PixelFormat::YV12);
+        case RawLayout::IYUV: return PixelFormatInfo::Of(PixelFormat::I420);
+        case RawLayout::Y800: return PixelFormatInfo::Of(PixelFormat::Y800);
+        case RawLayout::YUY2: break;
         }
-        return Yuy2Size();
+        return Yuy2Info();
     }
+    static constexpr const PixelFormatInfo& Yuy2Info() { return PixelFormatInfo::Of(PixelFormat::YUY2); }
+
+    // Bytes of one row of a 4:2:0 chroma plane, and its rows.
+    constexpr int ChromaWidth() const { return static_cast<int>(Chroma420().Stride(Width(), 1)); }
+    constexpr int ChromaHeight() const { return static_cast<int>(Chroma420().Rows(Height(), 1)); }
+    constexpr bool IsPlanar420() const { return layout == RawLayout::YV12 || layout == RawLayout::IYUV; }
+    // Bytes of one packed YUY2 row and frame, the conversion's output in every layout.
+    constexpr std::size_t Yuy2RowBytes() const { return Yuy2Info().Stride(Width(), 0); }
+    constexpr std::size_t Yuy2Size() const { return Yuy2Info().FrameBytes(Width(), Height()); }
+
+    // Bytes of one raw frame.
+    constexpr std::size_t FrameSize() const { return Info().FrameBytes(Width(), Height()); }
     // Offsets of the U and V planes of a 4:2:0 frame: YV12 puts V first, IYUV U first.
-    constexpr std::size_t UOffset() const { return layout == RawLayout::YV12 ? LumaSize() + ChromaSize() : LumaSize(); }
-    constexpr std::size_t VOffset() const { return layout == RawLayout::YV12 ? LumaSize() : LumaSize() + ChromaSize(); }
+    constexpr std::size_t UOffset() const { return Info().PlaneOffset(Width(), Height(), Info().cbPlane); }
+    constexpr std::size_t VOffset() const { return Info().PlaneOffset(Width(), Height(), Info().crPlane); }
+
+private:
+    static constexpr const PixelFormatInfo& Chroma420() { return PixelFormatInfo::Of(PixelFormat::I420); }
+    // A size below 1 makes an empty frame.
+    constexpr std::size_t Width() const { return width > 0 ? static_cast<std::size_t>(width) : 0; }
+    constexpr std::size_t Height() const { return height > 0 ? static_cast<std::size_t>(height) : 0; }
 };
 
 static_assert(RawFrameLayout{RawLayout::YV12, 176, 144}.FrameSize() == 38016);

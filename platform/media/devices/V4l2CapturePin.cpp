@@ -10,6 +10,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/V4l2System.h"
+#include "platform/media/graph/PixelFormats.h"
 
 namespace {
 constexpr std::uint32_t kDeviceBuffers = 4;
@@ -29,21 +30,14 @@ std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* s
         std::memcpy(target, source, used);
         return used;
     }
+    const PixelFormatInfo* info = PixelFormatInfo::FromCompression(layout.compression, layout.bitCount);
     const std::size_t width = pix.width;
     const std::size_t height = pix.height;
-    const std::size_t needed = FrameBytes(layout.compression, static_cast<LONG>(width), static_cast<LONG>(height),
-                                          layout.bitCount);
+    const std::size_t needed = info ? info->FrameBytes(width, height) : 0;
     if (needed == 0 || needed > capacity)
         return 0;
-    std::size_t rowBytes = width * layout.bitCount / 8;
-    if (layout.compression == FOURCC_YUY2 || layout.compression == FOURCC_UYVY)
-        rowBytes = (width + 1) / 2 * 4; // whole pixel pairs, as the media type's frame size counts them
-    if (layout.compression == BI_RGB)
-        rowBytes = ((width * layout.bitCount + 31) / 32) * 4;
-    const bool planar = layout.compression == FOURCC_I420 || layout.compression == FOURCC_YV12 ||
-                        layout.compression == FOURCC_NV12;
-    if (planar)
-        rowBytes = width;
+    // Rows as the media type lays them out (YUY2: whole pixel pairs; bitmaps: padded to 4 bytes).
+    const std::size_t rowBytes = info->Stride(width, 0);
     const std::size_t stride = pix.bytesperline ? pix.bytesperline : rowBytes;
     if (stride == rowBytes && !layout.flipRows) {
         if (used < needed)
@@ -58,18 +52,20 @@ std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* s
         const std::size_t row = layout.flipRows ? height - 1 - y : y;
         std::memcpy(target + y * rowBytes, source + row * stride, copyBytes);
     }
-    if (!planar)
+    if (!info->IsPlanar())
         return needed;
-    // The chroma planes follow with half the line length (NV12: one interleaved plane).
-    const std::size_t chromaRows = (height + 1) / 2;
-    const std::size_t chromaStride = layout.compression == FOURCC_NV12 ? stride : stride / 2;
-    const std::size_t chromaRow = layout.compression == FOURCC_NV12 ? (width + 1) / 2 * 2 : (width + 1) / 2;
-    const std::size_t planes = layout.compression == FOURCC_NV12 ? 1 : 2;
+    // The chroma planes follow, each as many rows, one after the other. The device's chroma
+    // lines scale with its luma line as the bytes a pixel takes in them do: half of it for
+    // I420 and YV12, all of it for NV12's interleaved plane.
+    const PlaneLayout& chroma = info->planes[1];
+    const std::size_t chromaRows = info->Rows(height, 1) * (info->planeCount - 1u);
+    const std::size_t chromaStride = stride * chroma.bytesPerGroup / chroma.pixelsPerGroup;
+    const std::size_t chromaRow = info->Stride(width, 1);
     const unsigned char* from = source + stride * height;
-    BYTE* to = target + width * height;
-    if (used < stride * height + planes * chromaStride * chromaRows)
+    BYTE* to = target + info->PlaneOffset(width, height, 1);
+    if (used < stride * height + chromaStride * chromaRows)
         return 0;
-    for (std::size_t p = 0; p < planes * chromaRows; ++p)
+    for (std::size_t p = 0; p < chromaRows; ++p)
         std::memcpy(to + p * chromaRow, from + p * chromaStride, std::min(chromaRow, chromaStride));
     return needed;
 }

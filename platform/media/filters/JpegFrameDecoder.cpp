@@ -54,9 +54,6 @@ constexpr int kLumaMultiplier = 220;
 constexpr int kLumaOffset = 16 * 256 + 128;
 constexpr int kChromaMultiplier = 225;
 constexpr int kChromaOffset = 4096;
-
-int ChromaWidth(int width) { return (width + 1) / 2; }
-int ChromaHeight(int height) { return (height + 1) / 2; }
 } // namespace
 
 struct JpegFrameDecoder::Session {
@@ -174,55 +171,53 @@ void JpegFrameDecoder::PackStrip(std::uint8_t* target, int row, int rows, bool c
     std::uint8_t* cb = luma + kStripRows * m_lumaStride;
     std::uint8_t* cr = cb + kStripRows * m_chromaStride;
     const int chromaRows = chromaFullHeight ? rows : (rows + 1) / 2;
-    const int chromaWidth = ChromaWidth(m_width);
+    // Where the target's planes lie (the raw path takes even sizes only, where YUY2 rows hold
+    // no padding pixel).
+    const PixelFormatInfo& to = VideoFrameConverter::InfoOf(m_target);
+    const auto w = static_cast<std::size_t>(m_width);
+    const auto h = static_cast<std::size_t>(m_height);
+    const int stride = static_cast<int>(to.Stride(w, 0));
+    std::uint8_t* y = target + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
     if (m_target != FrameLayout::YUY2 && !chromaFullHeight) {
         // 4:2:0 into planar 4:2:0: the range is converted on the way into the target planes.
-        std::uint8_t* first = target + static_cast<std::size_t>(m_width) * m_height;
-        std::uint8_t* second = first + static_cast<std::size_t>(chromaWidth) * ChromaHeight(m_height);
-        if (m_target == FrameLayout::YV12)
-            std::swap(first, second);
-        const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * chromaWidth;
-        ToLimitedRange(luma, m_lumaStride, target + static_cast<std::size_t>(row) * m_width, m_width, m_width, rows,
-                       kLumaMultiplier, kLumaOffset);
-        ToLimitedRange(cb, m_chromaStride, first + chromaOffset, chromaWidth, chromaWidth, chromaRows,
-                       kChromaMultiplier, kChromaOffset);
-        ToLimitedRange(cr, m_chromaStride, second + chromaOffset, chromaWidth, chromaWidth, chromaRows,
-                       kChromaMultiplier, kChromaOffset);
+        const int chromaWidth = static_cast<int>(to.Stride(w, to.cbPlane));
+        const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * static_cast<std::size_t>(chromaWidth);
+        ToLimitedRange(luma, m_lumaStride, y, stride, m_width, rows, kLumaMultiplier, kLumaOffset);
+        ToLimitedRange(cb, m_chromaStride, target + to.PlaneOffset(w, h, to.cbPlane) + chromaOffset, chromaWidth,
+                       chromaWidth, chromaRows, kChromaMultiplier, kChromaOffset);
+        ToLimitedRange(cr, m_chromaStride, target + to.PlaneOffset(w, h, to.crPlane) + chromaOffset, chromaWidth,
+                       chromaWidth, chromaRows, kChromaMultiplier, kChromaOffset);
         return;
     }
     ToLimitedRange(luma, m_lumaStride, luma, m_lumaStride, m_width, rows, kLumaMultiplier, kLumaOffset);
     ToLimitedRange(cb, m_chromaStride, cb, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
     ToLimitedRange(cr, m_chromaStride, cr, m_chromaStride, m_width / 2, chromaRows, kChromaMultiplier, kChromaOffset);
     if (m_target == FrameLayout::YUY2) {
-        std::uint8_t* out = target + static_cast<std::size_t>(row) * m_width * 2;
         if (chromaFullHeight)
-            libyuv::I422ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, out, m_width * 2, m_width,
-                               rows);
+            libyuv::I422ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, stride, m_width, rows);
         else
-            libyuv::I420ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, out, m_width * 2, m_width,
-                               rows);
+            libyuv::I420ToYUY2(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, stride, m_width, rows);
         return;
     }
     // 4:2:2 into planar 4:2:0.
-    std::uint8_t* y = target + static_cast<std::size_t>(row) * m_width;
-    std::uint8_t* first = target + static_cast<std::size_t>(m_width) * m_height;
-    std::uint8_t* second = first + static_cast<std::size_t>(chromaWidth) * ChromaHeight(m_height);
-    if (m_target == FrameLayout::YV12)
-        std::swap(first, second);
-    const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * chromaWidth;
-    libyuv::I422ToI420(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, m_width, first + chromaOffset,
-                       chromaWidth, second + chromaOffset, chromaWidth, m_width, rows);
+    const int chromaWidth = static_cast<int>(to.Stride(w, to.cbPlane));
+    const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * static_cast<std::size_t>(chromaWidth);
+    libyuv::I422ToI420(luma, m_lumaStride, cb, m_chromaStride, cr, m_chromaStride, y, stride,
+                       target + to.PlaneOffset(w, h, to.cbPlane) + chromaOffset, chromaWidth,
+                       target + to.PlaneOffset(w, h, to.crPlane) + chromaOffset, chromaWidth, m_width, rows);
 }
 
 bool JpegFrameDecoder::DecodeThroughRgb(std::uint8_t* target, std::size_t targetBytes)
 {
     jpeg_decompress_struct& info = m_session->info;
     info.out_color_space = JCS_EXT_BGRX;
+    const PixelFormatInfo& bgrx = PixelFormatInfo::Of(PixelFormat::RGB32);
+    const auto w = static_cast<std::size_t>(m_width);
     if (m_rgb.empty())
-        m_rgb.resize(static_cast<std::size_t>(m_width) * 4 * m_height); // once, for the first such frame
+        m_rgb.resize(bgrx.FrameBytes(w, static_cast<std::size_t>(m_height))); // once, for the first such frame
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = m_rgb.data() + static_cast<std::size_t>(info.output_scanline) * m_width * 4;
+        JSAMPROW row = m_rgb.data() + static_cast<std::size_t>(info.output_scanline) * bgrx.Stride(w, 0);
         if (jpeg_read_scanlines(&info, &row, 1) == 0)
             return false;
     }

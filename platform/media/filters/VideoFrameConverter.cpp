@@ -4,73 +4,56 @@
 #include <libyuv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
-struct Planar {
-    std::uint8_t* y;
-    std::uint8_t* u;
-    std::uint8_t* v;
-    int yStride;
-    int cStride;
-};
-
-// The planes of an I420 or YV12 frame laid out as FrameBytes counts them.
-Planar PlanesOf(std::uint8_t* frame, FrameLayout layout, int width, int height)
-{
-    const int cw = (width + 1) / 2;
-    const int ch = (height + 1) / 2;
-    std::uint8_t* first = frame + static_cast<std::size_t>(width) * height;
-    std::uint8_t* second = first + static_cast<std::size_t>(cw) * ch;
-    if (layout == FrameLayout::YV12)
-        return {frame, second, first, width, cw};
-    return {frame, first, second, width, cw};
-}
-
-DWORD CompressionOf(FrameLayout layout)
-{
-    switch (layout) {
-    case FrameLayout::YUY2: return FOURCC_YUY2;
-    case FrameLayout::UYVY: return FOURCC_UYVY;
-    case FrameLayout::NV12: return FOURCC_NV12;
-    case FrameLayout::I420: return FOURCC_I420;
-    case FrameLayout::YV12: return FOURCC_YV12;
-    case FrameLayout::RGB24:
-    case FrameLayout::RGB32: return BI_RGB;
-    }
-    return 0;
-}
-
-WORD BitsOf(FrameLayout layout)
-{
-    switch (layout) {
-    case FrameLayout::RGB24: return 24;
-    case FrameLayout::RGB32: return 32;
-    case FrameLayout::YUY2:
-    case FrameLayout::UYVY: return 16;
-    default: return 12;
-    }
-}
-
-int RgbStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+// Each layout's entry in the pixel-format table, in the order of FrameLayout.
+constexpr std::array<std::pair<FrameLayout, PixelFormat>, 7> kFormats{{
+    {FrameLayout::YUY2, PixelFormat::YUY2},
+    {FrameLayout::UYVY, PixelFormat::UYVY},
+    {FrameLayout::NV12, PixelFormat::NV12},
+    {FrameLayout::I420, PixelFormat::I420},
+    {FrameLayout::YV12, PixelFormat::YV12},
+    {FrameLayout::RGB24, PixelFormat::RGB24},
+    {FrameLayout::RGB32, PixelFormat::RGB32},
+}};
+static_assert([] {
+    for (std::size_t i = 0; i < kFormats.size(); ++i)
+        if (static_cast<std::size_t>(kFormats[i].first) != i)
+            return false;
+    return true;
+}());
 } // namespace
+
+VideoFrameConverter::Planes VideoFrameConverter::PlanesOf(const PixelFormatInfo& layout, int width, int height)
+{
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    Planes planes;
+    planes.yStride = static_cast<int>(layout.Stride(w, 0));
+    if (layout.cbPlane != PixelFormatInfo::kNoPlane) {
+        planes.u = layout.PlaneOffset(w, h, layout.cbPlane);
+        planes.v = layout.PlaneOffset(w, h, layout.crPlane);
+        planes.cStride = static_cast<int>(layout.Stride(w, layout.cbPlane));
+    }
+    return planes;
+}
+
+const PixelFormatInfo& VideoFrameConverter::InfoOf(FrameLayout layout)
+{
+    return PixelFormatInfo::Of(kFormats[static_cast<std::size_t>(layout)].second);
+}
 
 std::optional<FrameLayout> VideoFrameConverter::LayoutOf(const GUID& subtype)
 {
-    if (subtype == MEDIASUBTYPE_YUY2)
-        return FrameLayout::YUY2;
-    if (subtype == MEDIASUBTYPE_UYVY)
-        return FrameLayout::UYVY;
-    if (subtype == MEDIASUBTYPE_NV12)
-        return FrameLayout::NV12;
-    if (subtype == MEDIASUBTYPE_I420 || subtype == MEDIASUBTYPE_IYUV)
-        return FrameLayout::I420;
-    if (subtype == MEDIASUBTYPE_YV12)
-        return FrameLayout::YV12;
-    if (subtype == MEDIASUBTYPE_RGB24)
-        return FrameLayout::RGB24;
-    if (subtype == MEDIASUBTYPE_RGB32)
-        return FrameLayout::RGB32;
+    const PixelFormatInfo* info = PixelFormatInfo::FromSubtype(subtype);
+    if (!info)
+        return std::nullopt;
+    for (const auto& [layout, format] : kFormats)
+        if (format == info->format)
+            return layout;
     return std::nullopt;
 }
 
@@ -87,14 +70,19 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_to = to;
     m_width = width;
     m_height = height;
-    m_bottomUp = sourceBottomUp && (from == FrameLayout::RGB24 || from == FrameLayout::RGB32);
-    m_sourceBytes = FrameBytes(CompressionOf(from), width, height, BitsOf(from));
-    m_targetBytes = FrameBytes(CompressionOf(to), width, height, BitsOf(to));
-    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one.
-    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
-    const std::size_t planes422 = static_cast<std::size_t>(width) * height + 2 * cw * height;
-    const std::size_t argb = static_cast<std::size_t>(width) * 4 * height;
-    m_scratch.assign(std::max(planes422, argb), 0);
+    m_bottomUp = sourceBottomUp && InfoOf(from).bitmap;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    m_sourceBytes = InfoOf(from).FrameBytes(w, h);
+    m_targetBytes = InfoOf(to).FrameBytes(w, h);
+    m_sourcePlanes = PlanesOf(InfoOf(from), width, height);
+    m_targetPlanes = PlanesOf(InfoOf(to), width, height);
+    // Two-step conversions go through a 4:2:2 planar frame (a 4:2:0 one fits in it), or an RGB32 one.
+    const PixelFormatInfo& planar422 = PixelFormatInfo::Of(PixelFormat::I422);
+    const PixelFormatInfo& argb = PixelFormatInfo::Of(PixelFormat::RGB32);
+    m_scratch.assign(std::max(planar422.FrameBytes(w, h), argb.FrameBytes(w, h)), 0);
+    m_scratchPlanes = PlanesOf(planar422, width, height);
+    m_argbStride = static_cast<int>(argb.Stride(w, 0));
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 
@@ -105,58 +93,66 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
         return false;
     const int w = m_width;
     const int h = m_height;
-    const int cw = (w + 1) / 2;
     // libyuv reads a source of negative height bottom-up.
     const int sourceHeight = m_bottomUp ? -h : h;
-    const std::uint8_t* nv12Chroma = source + static_cast<std::size_t>(w) * h;
+    const Planes& in = m_sourcePlanes;
+    const std::uint8_t* sy = source + in.y;
+    const std::uint8_t* su = source + in.u;
+    const std::uint8_t* sv = source + in.v;
 
     if (m_to == FrameLayout::I420 || m_to == FrameLayout::YV12) {
-        const Planar d = PlanesOf(target, m_to, w, h);
+        const Planes& out = m_targetPlanes;
+        std::uint8_t* dy = target + out.y;
+        std::uint8_t* du = target + out.u;
+        std::uint8_t* dv = target + out.v;
         switch (m_from) {
-        case FrameLayout::YUY2: return libyuv::YUY2ToI420(source, cw * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
-        case FrameLayout::UYVY: return libyuv::UYVYToI420(source, cw * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+        case FrameLayout::YUY2:
+            return libyuv::YUY2ToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w, h) == 0;
+        case FrameLayout::UYVY:
+            return libyuv::UYVYToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w, h) == 0;
         case FrameLayout::NV12:
-            return libyuv::NV12ToI420(source, w, nv12Chroma, cw * 2, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, h) == 0;
+            return libyuv::NV12ToI420(sy, in.yStride, su, in.cStride, dy, out.yStride, du, out.cStride, dv, out.cStride,
+                                      w, h) == 0;
         case FrameLayout::I420:
-        case FrameLayout::YV12: {
-            const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), m_from, w, h);
-            return libyuv::I420Copy(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, d.y, d.yStride, d.u, d.cStride, d.v,
-                                    d.cStride, w, h) == 0;
-        }
+        case FrameLayout::YV12:
+            return libyuv::I420Copy(sy, in.yStride, su, in.cStride, sv, in.cStride, dy, out.yStride, du, out.cStride,
+                                    dv, out.cStride, w, h) == 0;
         case FrameLayout::RGB24:
-            return libyuv::RGB24ToI420(source, RgbStride(w, 24), d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
+            return libyuv::RGB24ToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
                                        sourceHeight) == 0;
         case FrameLayout::RGB32:
-            return libyuv::ARGBToI420(source, w * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, sourceHeight) == 0;
+            return libyuv::ARGBToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
+                                      sourceHeight) == 0;
         }
         return false;
     }
 
-    // To YUY2.
-    const int stride = cw * 4;
-    std::uint8_t* sy = m_scratch.data();
-    std::uint8_t* su = sy + static_cast<std::size_t>(w) * h;
-    std::uint8_t* sv = su + static_cast<std::size_t>(cw) * h;
+    // To YUY2, two-step conversions through the scratch frame.
+    const int stride = m_targetPlanes.yStride;
+    const Planes& mid = m_scratchPlanes;
+    std::uint8_t* my = m_scratch.data() + mid.y;
+    std::uint8_t* mu = m_scratch.data() + mid.u;
+    std::uint8_t* mv = m_scratch.data() + mid.v;
+    std::uint8_t* argb = m_scratch.data();
     switch (m_from) {
     case FrameLayout::YUY2:
-        libyuv::CopyPlane(source, stride, target, stride, stride, h);
+        libyuv::CopyPlane(sy, in.yStride, target, stride, stride, h);
         return true;
     case FrameLayout::UYVY:
         // Through 4:2:2 planes, so no chroma line is lost.
-        return libyuv::UYVYToI422(source, stride, sy, w, su, cw, sv, cw, w, h) == 0 &&
-               libyuv::I422ToYUY2(sy, w, su, cw, sv, cw, target, stride, w, h) == 0;
+        return libyuv::UYVYToI422(sy, in.yStride, my, mid.yStride, mu, mid.cStride, mv, mid.cStride, w, h) == 0 &&
+               libyuv::I422ToYUY2(my, mid.yStride, mu, mid.cStride, mv, mid.cStride, target, stride, w, h) == 0;
     case FrameLayout::NV12:
-        return libyuv::NV12ToI420(source, w, nv12Chroma, cw * 2, sy, w, su, cw, sv, cw, w, h) == 0 &&
-               libyuv::I420ToYUY2(sy, w, su, cw, sv, cw, target, stride, w, h) == 0;
+        return libyuv::NV12ToI420(sy, in.yStride, su, in.cStride, my, mid.yStride, mu, mid.cStride, mv, mid.cStride, w,
+                                  h) == 0 &&
+               libyuv::I420ToYUY2(my, mid.yStride, mu, mid.cStride, mv, mid.cStride, target, stride, w, h) == 0;
     case FrameLayout::I420:
-    case FrameLayout::YV12: {
-        const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), m_from, w, h);
-        return libyuv::I420ToYUY2(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, target, stride, w, h) == 0;
-    }
+    case FrameLayout::YV12:
+        return libyuv::I420ToYUY2(sy, in.yStride, su, in.cStride, sv, in.cStride, target, stride, w, h) == 0;
     case FrameLayout::RGB24:
-        return libyuv::RGB24ToARGB(source, RgbStride(w, 24), m_scratch.data(), w * 4, w, sourceHeight) == 0 &&
-               libyuv::ARGBToYUY2(m_scratch.data(), w * 4, target, stride, w, h) == 0;
-    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(source, w * 4, target, stride, w, sourceHeight) == 0;
+        return libyuv::RGB24ToARGB(sy, in.yStride, argb, m_argbStride, w, sourceHeight) == 0 &&
+               libyuv::ARGBToYUY2(argb, m_argbStride, target, stride, w, h) == 0;
+    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(sy, in.yStride, target, stride, w, sourceHeight) == 0;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/media/graph/MediaType.h"
+#include "platform/media/graph/PixelFormats.h"
 
 enum class FrameLayout { YUY2, UYVY, NV12, I420, YV12, RGB24, RGB32 };
 
@@ -17,6 +18,8 @@ class VideoFrameConverter {
 public:
     // The layout of a media type's subtype (IYUV is I420); none for others.
     static std::optional<FrameLayout> LayoutOf(const GUID& subtype);
+    // The layout's entry in the pixel-format table: its planes, strides and frame size.
+    static const PixelFormatInfo& InfoOf(FrameLayout layout);
     static bool IsTarget(FrameLayout layout);
 
     // Sets the conversion up; false for a pair it cannot convert or a bad size.
@@ -28,6 +31,18 @@ public:
     bool Convert(const std::uint8_t* source, std::size_t sourceBytes, std::uint8_t* target, std::size_t targetBytes);
 
 private:
+    // Where the planes of a frame lie, worked out once a connection: offsets of the first plane
+    // (or the packed data), of Cb and of Cr (NV12: both its interleaved plane), and the strides
+    // of the first plane and of the chroma.
+    struct Planes {
+        std::size_t y = 0;
+        std::size_t u = 0;
+        std::size_t v = 0;
+        int yStride = 0;
+        int cStride = 0;
+    };
+    static Planes PlanesOf(const PixelFormatInfo& layout, int width, int height);
+
     FrameLayout m_from = FrameLayout::YUY2;
     FrameLayout m_to = FrameLayout::YUY2;
     int m_width = 0;
@@ -35,5 +50,11 @@ private:
     bool m_bottomUp = false;
     std::size_t m_sourceBytes = 0;
     std::size_t m_targetBytes = 0;
+    Planes m_sourcePlanes;
+    Planes m_targetPlanes;
+    // The scratch memory as a planar 4:2:2 frame (a 4:2:0 one in its planes' first rows), or as
+    // an RGB32 frame of m_argbStride a row.
     std::vector<std::uint8_t> m_scratch;
+    Planes m_scratchPlanes;
+    int m_argbStride = 0;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/media/com/ClassRegistry.h"
+#include "platform/media/graph/PixelFormats.h"
 
 void FreeMediaType(AM_MEDIA_TYPE& mt)
 {
@@ -132,31 +133,12 @@ void MediaType::Clear()
 
 std::size_t FrameBytes(DWORD compression, LONG width, LONG height, WORD bitCount)
 {
-    if (width <= 0 || !HasRowCount(height))
+    const PixelFormatInfo* info = PixelFormatInfo::FromCompression(compression, bitCount);
+    if (!info || width <= 0 || !HasRowCount(height))
         return 0;
-    const std::size_t w = static_cast<std::size_t>(width);
-    const std::size_t h = static_cast<std::size_t>(height < 0 ? -height : height);
-    const std::size_t cw = (w + 1) / 2;
-    const std::size_t ch = (h + 1) / 2;
-    switch (compression) {
-    case FOURCC_YUY2:
-    case FOURCC_UYVY:
-        return cw * 4 * h;
-    case FOURCC_I420:
-    case FOURCC_IYUV:
-    case FOURCC_YV12:
-        return w * h + 2 * cw * ch;
-    case FOURCC_NV12:
-        return w * h + cw * 2 * ch;
-    case FOURCC_Y800:
-        return w * h;
-    case BI_RGB:
-    case BI_BITFIELDS:
-        // Bitmap rows are padded to 4 bytes.
-        return ((w * bitCount + 31) / 32) * 4 * h;
-    default:
-        return 0;
-    }
+    // Top-down and bottom-up frames hold the same bytes.
+    const auto rows = static_cast<std::size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    return info->FrameBytes(static_cast<std::size_t>(width), rows);
 }
 
 MediaType MediaType::Video(const GUID& subtype, DWORD compression, WORD bitCount, LONG width, LONG height,

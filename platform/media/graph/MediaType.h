@@ -81,6 +81,7 @@ inline constexpr DWORD FOURCC_IYUV = MakeFourCC('I', 'Y', 'U', 'V');
 inline constexpr DWORD FOURCC_YV12 = MakeFourCC('Y', 'V', '1', '2');
 inline constexpr DWORD FOURCC_NV12 = MakeFourCC('N', 'V', '1', '2');
 inline constexpr DWORD FOURCC_Y800 = MakeFourCC('Y', '8', '0', '0');
+inline constexpr DWORD FOURCC_I422 = MakeFourCC('I', '4', '2', '2');
 inline constexpr DWORD FOURCC_MJPG = MakeFourCC('M', 'J', 'P', 'G');
 
 inline constexpr GUID MEDIASUBTYPE_YUY2 = SubtypeFromFourCC(FOURCC_YUY2);
@@ -90,8 +91,14 @@ inline constexpr GUID MEDIASUBTYPE_IYUV = SubtypeFromFourCC(FOURCC_IYUV);
 inline constexpr GUID MEDIASUBTYPE_YV12 = SubtypeFromFourCC(FOURCC_YV12);
 inline constexpr GUID MEDIASUBTYPE_NV12 = SubtypeFromFourCC(FOURCC_NV12);
 inline constexpr GUID MEDIASUBTYPE_Y800 = SubtypeFromFourCC(FOURCC_Y800);
+inline constexpr GUID MEDIASUBTYPE_I422 = SubtypeFromFourCC(FOURCC_I422);
 inline constexpr GUID MEDIASUBTYPE_MJPG = SubtypeFromFourCC(FOURCC_MJPG);
 // Uncompressed RGB, bottom-up rows when biHeight is positive, as bitmaps are.
+inline constexpr GUID MEDIASUBTYPE_RGB1 = MakeGuid("E436EB78-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB4 = MakeGuid("E436EB79-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB8 = MakeGuid("E436EB7A-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB565 = MakeGuid("E436EB7B-524F-11CE-9F53-0020AF0BA770");
+inline constexpr GUID MEDIASUBTYPE_RGB555 = MakeGuid("E436EB7C-524F-11CE-9F53-0020AF0BA770");
 inline constexpr GUID MEDIASUBTYPE_RGB24 = MakeGuid("E436EB7D-524F-11CE-9F53-0020AF0BA770");
 inline constexpr GUID MEDIASUBTYPE_RGB32 = MakeGuid("E436EB7E-524F-11CE-9F53-0020AF0BA770");
 
@@ -142,5 +149,6 @@ private:
 // negative value whose magnitude does not fit the type.
 constexpr bool HasRowCount(LONG height) { return height != 0 && height != INT32_MIN; }
 
-// Bytes of one frame of a FourCC layout (0 for an unknown one or no rows); 4:2:0 chroma rounds up.
+// Bytes of one frame of a layout of the pixel-format table (0 for another, for no rows or for a
+// size that does not fit); 4:2:0 chroma rounds up.
 std::size_t FrameBytes(DWORD fourccOrCompression, LONG width, LONG height, WORD bitCount);

@@ -143,15 +143,16 @@ void GlVideoWindow::Upload(const VideoFormat& format, const BYTE* data)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, layout, GL_UNSIGNED_BYTE, pixels);
         }
     };
-    const int chromaW = (format.width + 1) / 2;
-    const int chromaH = (format.height + 1) / 2;
+    const PixelFormatInfo& layout = format.Layout();
+    const auto chromaRows = static_cast<int>(layout.Rows(static_cast<std::size_t>(format.height), layout.cbPlane));
     if (format.fourcc == FOURCC_YUY2) {
-        // Neighbouring texels hold different pixels' luma: sample them unblended.
-        plane(0, GL_RGBA, chromaW, format.height, planes.y, GL_NEAREST);
+        // One texel a pixel pair. Neighbouring texels hold different pixels' luma: sample them unblended.
+        plane(0, GL_RGBA, planes.yStride / 4, format.height, planes.y, GL_NEAREST);
     } else {
+        // A byte a texel: the chroma textures are as wide as their rows.
         plane(0, GL_LUMINANCE, format.width, format.height, planes.y, GL_LINEAR);
-        plane(1, GL_LUMINANCE, chromaW, chromaH, planes.u, GL_LINEAR);
-        plane(2, GL_LUMINANCE, chromaW, chromaH, planes.v, GL_LINEAR);
+        plane(1, GL_LUMINANCE, planes.uvStride, chromaRows, planes.u, GL_LINEAR);
+        plane(2, GL_LUMINANCE, planes.uvStride, chromaRows, planes.v, GL_LINEAR);
     }
     glActiveTexture(GL_TEXTURE0);
     m_uploaded = format;
@@ -182,8 +183,9 @@ void GlVideoWindow::Render()
                    static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
         const bool packed = slot->format.fourcc == FOURCC_YUY2;
         // A packed texture holds whole pixel pairs: at an odd width its last texel carries a
-        // padding pixel, so its coordinates run over the padded width.
-        const float fw = static_cast<float>(packed ? (slot->format.width + 1) / 2 * 2 : slot->format.width);
+        // padding pixel, so its coordinates run over the padded width (a row's bytes, 2 a pixel).
+        const std::size_t rowBytes = slot->format.Layout().Stride(static_cast<std::size_t>(slot->format.width), 0);
+        const float fw = static_cast<float>(packed ? rowBytes / 2 : static_cast<std::size_t>(slot->format.width));
         const float fh = static_cast<float>(slot->format.height);
         const RECT& s = layout.source;
         const float u0 = static_cast<float>(s.left) / fw;

@@ -6,20 +6,20 @@
 
 namespace {
 constexpr LONG kMaxDimension = 16384;
-
-std::size_t ChromaWidth(LONG width) { return (static_cast<std::size_t>(width) + 1) / 2; }
-std::size_t ChromaHeight(LONG height) { return (static_cast<std::size_t>(height) + 1) / 2; }
 } // namespace
+
+const PixelFormatInfo& VideoFormat::Layout() const
+{
+    if (fourcc == FOURCC_YUY2)
+        return PixelFormatInfo::Of(PixelFormat::YUY2);
+    return PixelFormatInfo::Of(fourcc == FOURCC_YV12 ? PixelFormat::YV12 : PixelFormat::I420);
+}
 
 std::size_t VideoFormat::FrameBytes() const
 {
     if (!IsValid())
         return 0;
-    const auto w = static_cast<std::size_t>(width);
-    const auto h = static_cast<std::size_t>(height);
-    if (fourcc == FOURCC_YUY2)
-        return ChromaWidth(width) * 4 * h;
-    return w * h + 2 * ChromaWidth(width) * ChromaHeight(height);
+    return Layout().FrameBytes(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
 }
 
 bool VideoFormat::FromMediaType(const AM_MEDIA_TYPE& mt, VideoFormat* format)
@@ -50,22 +50,19 @@ bool VideoFormat::FromMediaType(const AM_MEDIA_TYPE& mt, VideoFormat* format)
 
 bool FramePlanes::Locate(const VideoFormat& format, const BYTE* data, std::size_t length, FramePlanes* planes)
 {
-    if (!data || !format.IsValid() || length < format.FrameBytes())
+    const std::size_t bytes = format.FrameBytes(); // 0 for an invalid format
+    if (!data || bytes == 0 || length < bytes)
         return false;
+    const PixelFormatInfo& layout = format.Layout();
+    const auto w = static_cast<std::size_t>(format.width);
+    const auto h = static_cast<std::size_t>(format.height);
     FramePlanes p;
     p.y = data;
-    if (format.fourcc == FOURCC_YUY2) {
-        p.yStride = static_cast<int>(ChromaWidth(format.width) * 4);
-    } else {
-        const std::size_t lumaBytes = static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.height);
-        const std::size_t chromaBytes = ChromaWidth(format.width) * ChromaHeight(format.height);
-        const BYTE* first = data + lumaBytes;
-        const BYTE* second = first + chromaBytes;
-        p.yStride = format.width;
-        p.uvStride = static_cast<int>(ChromaWidth(format.width));
-        // I420 stores U then V; YV12 stores V then U.
-        p.u = format.fourcc == FOURCC_YV12 ? second : first;
-        p.v = format.fourcc == FOURCC_YV12 ? first : second;
+    p.yStride = static_cast<int>(layout.Stride(w, 0));
+    if (layout.IsPlanar()) {
+        p.u = data + layout.PlaneOffset(w, h, layout.cbPlane);
+        p.v = data + layout.PlaneOffset(w, h, layout.crPlane);
+        p.uvStride = static_cast<int>(layout.Stride(w, layout.cbPlane));
     }
     *planes = p;
     return true;

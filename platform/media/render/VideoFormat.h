@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/media/graph/MediaType.h"
+#include "platform/media/graph/PixelFormats.h"
 
 // A frame layout the renderers draw: packed YUY2 or planar 4:2:0 (I420/IYUV, YV12).
 struct VideoFormat {
@@ -11,6 +12,8 @@ struct VideoFormat {
     LONG width = 0;
     LONG height = 0;
 
+    // The pixel-format table's entry: YUY2, or planar 4:2:0 in YV12's chroma order or in I420's.
+    const PixelFormatInfo& Layout() const;
     // Bytes of one whole frame (4:2:0 chroma planes round up for odd sizes).
     std::size_t FrameBytes() const;
     bool IsPlanar() const { return fourcc != FOURCC_YUY2; }
