@@ -17,11 +17,11 @@
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/fakes/StandInGraph.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,19 +31,6 @@
 namespace {
 constexpr UINT kFrameResource = 128;
 
-// Runs the event loop until done() holds or timeout ms pass; done()'s last answer.
-bool PumpUntil(const std::function<bool()>& done, int timeout = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card)
 {
@@ -113,7 +100,7 @@ protected:
     // Waits until the tree shows expected under "Local Cameras".
     ::testing::AssertionResult TreeBecomes(const QStringList& expected)
     {
-        if (PumpUntil([&] { return Entries() == expected; }))
+        if (test_env::PumpUntil([&] { return Entries() == expected; }, 5000))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the tree shows " << Entries().join(", ").toStdString() << " instead of "
                                              << expected.join(", ").toStdString();
@@ -205,7 +192,7 @@ TEST_F(DeviceHotplugTest, ADeviceSlowToOpenNeitherFreezesTheWindowNorIsMissed)
     auto slow = MakeCamera("Slow Camera");
     slow->HoldOpens(true);
     m_system.Add("/dev/video1", slow);
-    ASSERT_TRUE(PumpUntil([&] { return slow->WaitingOpens() > 0; })) << "no search opened the new node";
+    ASSERT_TRUE(test_env::PumpUntil([&] { return slow->WaitingOpens() > 0; }, 5000)) << "no search opened the new node";
 
     // The UI thread answers a timer on time while the search waits on the device.
     QElapsedTimer clock;
@@ -218,7 +205,7 @@ TEST_F(DeviceHotplugTest, ADeviceSlowToOpenNeitherFreezesTheWindowNorIsMissed)
         last = clock.elapsed();
     });
     tick.start(10);
-    PumpUntil([&] { return clock.elapsed() > 500; });
+    test_env::PumpUntil([&] { return clock.elapsed() > 500; }, 5000);
     EXPECT_LT(longestGap, 200) << "the UI thread waited for the device";
     EXPECT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
 

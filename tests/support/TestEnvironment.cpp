@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -40,8 +42,14 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Each pass sleeps until an event comes: a posted event, a window's, or at the latest this
+    // timer's, since done() may read what another thread changes without posting anything.
+    // (processEvents with a time limit never sleeps, so a loop of it spins a core.)
+    QTimer lookAgain;
+    lookAgain.start(5);
+    QEventLoop loop;
     while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 } // namespace test_env

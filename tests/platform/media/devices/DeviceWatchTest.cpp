@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,20 +16,9 @@
 #include "platform/media/devices/DevNodeWatch.h"
 #include "platform/media/devices/DeviceClasses.h"
 #include "tests/fakes/FakeV4l2System.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
-bool WaitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 TEST(DevNodeWatch, HearsOfNodesOfItsPrefixMadeAndRemoved)
 {
@@ -43,10 +31,10 @@ TEST(DevNodeWatch, HearsOfNodesOfItsPrefixMadeAndRemoved)
     const int fd = ::open(node.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_TRUE(WaitFor([&] { return calls.load() >= 1; })) << "a new node went unheard";
+    EXPECT_TRUE(test_env::PumpUntil([&] { return calls.load() >= 1; }, 5000)) << "a new node went unheard";
     const int afterMade = calls.load();
     ASSERT_EQ(::unlink(node.c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return calls.load() > afterMade; })) << "a removed node went unheard";
+    EXPECT_TRUE(test_env::PumpUntil([&] { return calls.load() > afterMade; }, 5000)) << "a removed node went unheard";
     watch.reset(); // joins its thread
 
     EXPECT_FALSE(DevNodeWatch::Start(folder.filePath(QStringLiteral("missing")).toStdString(), "video", [] {}));
@@ -84,14 +72,14 @@ TEST(CaptureDeviceWatch, SearchesAfterEachChangeAndAnswersOnTheUiThread)
         });
         EXPECT_TRUE(watch.Watching());
         FakeV4l2Device& b = system.Add("/dev/video1", "Camera B");
-        ASSERT_TRUE(WaitFor([&] { return !found.empty(); }));
+        ASSERT_TRUE(test_env::PumpUntil([&] { return !found.empty(); }, 5000));
         EXPECT_EQ(found.back(), (std::vector<std::wstring>{L"Camera A", L"Camera B"}));
 
         // A device gone while its node stays, as its stream reports from the streaming thread.
         b.Unplug();
         const std::size_t before = found.size();
         std::thread([&system] { system.DeviceLost(); }).join();
-        ASSERT_TRUE(WaitFor([&] { return found.size() > before; }));
+        ASSERT_TRUE(test_env::PumpUntil([&] { return found.size() > before; }, 5000));
         EXPECT_EQ(found.back(), (std::vector<std::wstring>{L"Camera A"})) << "the device that went is still found";
         // A search under way when the watch ends is waited for and its answer dropped.
         system.Remove("/dev/video0");

@@ -193,9 +193,9 @@ TEST_F(RendererControls, DefaultRendererOpensItsOwnWindowAndFollowsItsSize)
     ASSERT_EQ(filter->Run(0), S_OK);
     ASSERT_EQ(source->Run(0), S_OK);
     ASSERT_EQ(source->Push(colour_bars::Make(VideoFormat{FOURCC_YUY2, 160, 120})), S_OK);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().FramesShown() > 0; }));
+    EXPECT_TRUE(test_env::PumpUntil([&] { return renderer.Surface().FramesShown() > 0; }, 5000));
     own->resize(300, 200);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().Widget()->size() == QSize(300, 200); }));
+    EXPECT_TRUE(test_env::PumpUntil([&] { return renderer.Surface().Widget()->size() == QSize(300, 200); }, 5000));
     const VideoSurface::Layout layout = renderer.Surface().CurrentLayout();
     EXPECT_EQ(layout.picture, (RECT{16, 0, 283, 200})); // 4:3 kept inside 3:2
     filter->Stop();

@@ -1,12 +1,10 @@
 // The renderer tests' harness.
 #include "tests/platform/media/render_display/RendererHarness.h"
 
-#include <chrono>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -14,6 +12,7 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/render/RendererClasses.h"
 #include "tests/fakes/FilterHarness.h"
+#include "tests/support/TestEnvironment.h"
 
 std::string KindName(RendererKind kind)
 {
@@ -50,17 +49,6 @@ MediaType VideoTypeOf(const VideoFormat& format)
     return MediaType::Video(subtype, format.fourcc, packed ? 16 : 12, format.width, format.height, 400000);
 }
 
-bool ProcessEventsUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 RendererHarness::RendererHarness(RendererKind kind, const VideoFormat& format, int width, int height)
     : m_kind(kind), m_format(format), m_window(std::make_unique<QWidget>())
 {
@@ -72,7 +60,7 @@ RendererHarness::RendererHarness(RendererKind kind, const VideoFormat& format, i
     m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
     m_window->show();
-    ProcessEventsUntil([&] { return m_window->isVisible() && m_window->windowHandle() && m_window->windowHandle()->isExposed(); });
+    test_env::PumpUntil([&] { return m_window->isVisible() && m_window->windowHandle() && m_window->windowHandle()->isExposed(); }, 5000);
 
     HRESULT hr = CoCreateInstance(ClassOf(kind), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, m_filter.put_void());
     if (FAILED(hr)) {
@@ -178,7 +166,7 @@ bool RendererHarness::StreamAndWait(int frames)
     streaming.join();
     if (FAILED(status))
         return false;
-    return ProcessEventsUntil([&] { return Renderer().Surface().FramesShown() > before; });
+    return test_env::PumpUntil([&] { return Renderer().Surface().FramesShown() > before; }, 5000);
 }
 
 QImage RendererHarness::Screenshot(const std::string& name)

@@ -1,7 +1,6 @@
 // Helpers for the renderer tests: a windowless renderer in a window, frames in, pixels out.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +57,3 @@ private:
     ComPtr<IMFVideoDisplayControl> m_evr;
     std::string m_error;
 };
-
-// Spins the event loop until done() holds or about five seconds pass; done()'s last answer.
-bool ProcessEventsUntil(const std::function<bool()>& done);

@@ -81,7 +81,7 @@ TEST_F(RendererInGraph, RenderUsesTheWindowlessRendererAlreadyInTheGraphAndKeeps
     ASSERT_EQ(presentedAt.size(), 4u);
     for (std::size_t i = 0; i < presentedAt.size(); ++i)
         EXPECT_GE(presentedAt[i], static_cast<REFERENCE_TIME>(i) * kFrameTime) << "sample " << i << " came early";
-    EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().FramesShown() > 0; }));
+    EXPECT_TRUE(test_env::PumpUntil([&] { return renderer.Surface().FramesShown() > 0; }, 5000));
 }
 
 TEST_F(RendererInGraph, GraphStopReleasesASampleWaitingForItsTime)
@@ -141,6 +141,6 @@ TEST_F(RendererInGraph, RenderFallsBackToTheDefaultRendererInItsOwnWindow)
     EXPECT_TRUE(renderer.OwnWindow()->isVisible());
     ASSERT_EQ(m_control->Run(), S_OK);
     ASSERT_EQ(m_source->Push(colour_bars::Make(m_format)), S_OK);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return renderer.Surface().FramesShown() > 0; }));
+    EXPECT_TRUE(test_env::PumpUntil([&] { return renderer.Surface().FramesShown() > 0; }, 5000));
 }
 } // namespace

@@ -66,7 +66,7 @@ TEST_P(RendererPixels, BarsLetterboxAndResize)
 
     // The window becomes square; the view sets the new client rectangle: bands above and below.
     harness.Window().resize(400, 400);
-    ProcessEventsUntil([&] { return harness.Window().width() == 400 && harness.Window().height() == 400; });
+    test_env::PumpUntil([&] { return harness.Window().width() == 400 && harness.Window().height() == 400; }, 5000);
     ASSERT_EQ(harness.SetDestination(RECT{0, 0, 400, 400}), S_OK);
     ASSERT_TRUE(harness.StreamAndWait(2));
     ExpectPicture(harness.Screenshot(name + "-letterbox"), QRect(0, 50, 400, 300),
@@ -137,7 +137,7 @@ TEST_P(OddWidthPairs, EveryColumnShowsItsOwnPixel)
     });
     streaming.join();
     ASSERT_EQ(status, S_OK);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return harness.Renderer().Surface().FramesShown() > before; }));
+    ASSERT_TRUE(test_env::PumpUntil([&] { return harness.Renderer().Surface().FramesShown() > before; }, 5000));
     const QImage shot = harness.Screenshot(KindName(GetParam()) + "-odd-width-pairs");
     ASSERT_FALSE(shot.isNull());
     std::vector<int> wrong;
