@@ -4,8 +4,6 @@
 
 #include "tests/support/TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -402,10 +400,7 @@ TEST_F(PushPinTest, InUdpModeTheNewestDatagramIsTheFrameAndRepeatsUntilTheNext)
     SampleSource samples(16);
     EXPECT_EQ(Fill(*source->Pin(), samples).bytes, (Bytes{0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128}));
     SendTo(static_cast<unsigned>(s.port), {1, 2, 3, 4, 5, 6, 7, 8});
-    QElapsedTimer timer;
-    timer.start();
-    while (Lines().empty() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    test_env::PumpUntil([&] { return !Lines().empty(); }, 2000);
     ASSERT_EQ(Lines().size(), 1u);
     for (REFERENCE_TIME n = 1; n <= 2; ++n) {
         const Filled f = Fill(*source->Pin(), samples);
@@ -464,10 +459,7 @@ TEST_F(PushPinTest, AnOddWidthSizesEveryYuy2FrameInWholePixelPairs)
         EXPECT_EQ(request.cbBuffer, 16);
         if (c.udp) {
             SendTo(static_cast<unsigned>(s.port), c.file);
-            QElapsedTimer timer;
-            timer.start();
-            while (Lines().empty() && timer.elapsed() < 2000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            test_env::PumpUntil([&] { return !Lines().empty(); }, 2000);
             ASSERT_EQ(Lines().size(), 1u);
             EXPECT_EQ(Lines()[0].rfind("16 bytes data from ", 0), 0u) << Lines()[0];
         }

@@ -22,6 +22,7 @@
 #include "platform/framework/MessageBox.h"
 #include "simulator/UdpRecvSocket.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 // Counts name look-ups per address; the system's own look-up answers them.
@@ -108,11 +109,7 @@ protected:
     // Runs the event loop until count debug lines have come or two seconds have passed.
     bool PumpUntilLines(std::size_t count)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (Lines().size() < count && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return Lines().size() >= count;
+        return test_env::PumpUntil([&] { return Lines().size() >= count; }, 2000);
     }
     std::vector<std::string> Lines() const { return m_debug.Lines(); }
     std::vector<std::uint8_t> Frame(const CUdpRecvSocket& socket)
@@ -197,10 +194,7 @@ TEST_F(UdpRecvSocketTest, AnEmptyDatagramClosesTheReceiverForGood)
     sender.Send(port, std::vector<std::uint8_t>(16, 5));
     ASSERT_TRUE(PumpUntilLines(1));
     sender.Send(port, {});
-    QElapsedTimer timer;
-    timer.start();
-    while (receiver.IsOpen() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    test_env::PumpUntil([&] { return !receiver.IsOpen(); }, 2000);
     ASSERT_FALSE(receiver.IsOpen());
     sender.Send(port, std::vector<std::uint8_t>(16, 6));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -310,10 +304,7 @@ TEST_F(UdpRecvSocketTest, TheNameCacheForgetsTheLeastRecentlySeenSenderFirst)
     };
     // Each sender's look-up is let finish before the next comes, so none waits in the queue.
     auto lookedUp = [&](std::uint32_t address) {
-        QElapsedTimer timer;
-        timer.start();
-        while (receiver.lookUps->Of(address) == 0 && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test_env::PumpUntil([&] { return receiver.lookUps->Of(address) != 0; }, 2000);
         return receiver.lookUps->Of(address);
     };
     for (std::uint32_t n = 0; n < SenderNameCache::kDefaultCapacity; ++n) {
@@ -325,10 +316,7 @@ TEST_F(UdpRecvSocketTest, TheNameCacheForgetsTheLeastRecentlySeenSenderFirst)
     ASSERT_EQ(lookedUp(first + SenderNameCache::kDefaultCapacity), 1);
     sendFrom(first);
     sendFrom(first + 1);
-    QElapsedTimer settle;
-    settle.start();
-    while (receiver.lookUps->Of(first + 1) < 2 && settle.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test_env::PumpUntil([&] { return receiver.lookUps->Of(first + 1) >= 2; }, 2000);
     EXPECT_EQ(receiver.lookUps->Of(first), 1) << "the most recently seen sender was forgotten";
     EXPECT_EQ(receiver.lookUps->Of(first + 1), 2) << "the least recently seen sender was kept";
 }
@@ -361,10 +349,7 @@ TEST_F(UdpRecvSocketTest, ACopyOnAnotherThreadNeverSeesAHalfReceivedFrame)
             while (!m_debug.WaitForCount(static_cast<std::size_t>(value), std::chrono::milliseconds(500)));
         }
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (Lines().size() < static_cast<std::size_t>(kFrames) && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    test_env::PumpUntil([&] { return Lines().size() >= static_cast<std::size_t>(kFrames); }, 10000);
     sending.join();
     done = true;
     copier.join();

@@ -2,8 +2,6 @@
 // VIDMO_SOAK_FRAMES sets the count (10,000 unless given; the memory-checker lane runs fewer).
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -19,6 +17,7 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 constexpr int kWidth = 176;
@@ -163,10 +162,7 @@ TEST_F(Soak, UdpModeTakesEveryDatagramRightWithSteadyMemory)
         ::sendto(sender, frames[static_cast<std::size_t>(n)].data(), kFrameBytes, 0, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to);
         // Each datagram gives the receiver one debug line once taken in.
-        QElapsedTimer timer;
-        timer.start();
-        while (m_lines == before && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        test_env::PumpUntil([&] { return m_lines != before; }, 2000);
         if (m_lines == before) {
             ++lost;
             continue;
