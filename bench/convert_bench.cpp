@@ -164,10 +164,15 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Counts the frames the grabber callback hands on, as a file sink; allocates nothing.
+// Counts the frames the grabber callback hands on, as a file sink; allocates nothing. It is
+// called on the push pin's streaming thread, whose allocations it so counts apart.
 class FrameCounter final : public FrameFileSink {
 public:
-    void Write(const std::uint8_t*, std::uint32_t) override { frames.fetch_add(1, std::memory_order_relaxed); }
+    void Write(const std::uint8_t*, std::uint32_t) override
+    {
+        allocation_counter::CountThisThreadAsStreaming();
+        frames.fetch_add(1, std::memory_order_relaxed);
+    }
     std::atomic<long long> frames{0};
 };
 
@@ -181,7 +186,8 @@ double ProcessCpuSeconds()
 // The whole simulator graph as the camera view builds it (push source, Sample Grabber with the
 // view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames a second,
 // run for two seconds of video: the CPU time of the process per second of video, and the heap
-// allocations per frame handed on once the first half second has sized every buffer.
+// allocations per frame handed on once the first half second has sized every buffer (the whole
+// process's, the streaming thread's, and the UI thread's: this one).
 void SimulatorGraph(benchmark::State& state)
 {
     constexpr int kWidth = 1080;
@@ -262,6 +268,8 @@ void SimulatorGraph(benchmark::State& state)
         const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
         state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
         allocations->Report(state, static_cast<double>(frames));
+        state.counters["ui_allocs_per_frame"] =
+            frames > 0 ? static_cast<double>(allocations->OwnThreadAllocations()) / static_cast<double>(frames) : 0.0;
         graph->RemoveFilter(grabberFilter.get());
         graph->RemoveFilter(source.get());
     }

@@ -73,11 +73,14 @@ void Streaming(benchmark::State& state, Path path)
         state.SkipWithError("this display cannot run the path");
         return;
     }
+    // This thread stands in for the streaming thread; the display's own threads are not it.
+    allocation_counter::CountThisThreadAsStreaming();
     allocation_counter::Window allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rig.surface->Deliver(rig.frame.data(), rig.frame.size()));
     }
     allocations.Report(state);
+    allocation_counter::CountThisThreadAsStreaming(false);
     QApplication::processEvents();
 }
 
