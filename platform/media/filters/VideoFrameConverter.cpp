@@ -53,6 +53,39 @@ WORD BitsOf(FrameLayout layout)
 }
 
 int RgbStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+
+// Bytes RgbToYuy2 needs for its rows: one of RGB32, then one of 4:2:2 planes.
+std::size_t RgbRowBytes(int width)
+{
+    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
+    return static_cast<std::size_t>(width) * 4 + static_cast<std::size_t>(width) + 2 * cw;
+}
+
+// RGB (24 or 32 bits) to YUY2 one row at a time, through rows of the caller's memory: libyuv's
+// whole-frame RGB to YUY2 conversion allocates a row buffer on every call. Each row goes the same
+// way as there: RGB32, then 4:2:2 planes (chroma of each pixel pair), then packed.
+bool RgbToYuy2(const std::uint8_t* source, int bits, bool bottomUp, int w, int h, std::uint8_t* rows,
+               std::uint8_t* target)
+{
+    const int cw = (w + 1) / 2;
+    const int sourceStride = RgbStride(w, bits);
+    std::uint8_t* argb = rows;
+    std::uint8_t* y = argb + static_cast<std::size_t>(w) * 4;
+    std::uint8_t* u = y + w;
+    std::uint8_t* v = u + cw;
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* from = source + static_cast<std::size_t>(bottomUp ? h - 1 - row : row) * sourceStride;
+        if (bits == 24) {
+            if (libyuv::RGB24ToARGB(from, sourceStride, argb, w * 4, w, 1) != 0)
+                return false;
+            from = argb;
+        }
+        if (libyuv::ARGBToI422(from, w * 4, y, w, u, cw, v, cw, w, 1) != 0 ||
+            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * cw * 4, cw * 4, w, 1) != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 std::optional<FrameLayout> VideoFrameConverter::LayoutOf(const GUID& subtype)
@@ -90,11 +123,12 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_bottomUp = sourceBottomUp && (from == FrameLayout::RGB24 || from == FrameLayout::RGB32);
     m_sourceBytes = FrameBytes(CompressionOf(from), width, height, BitsOf(from));
     m_targetBytes = FrameBytes(CompressionOf(to), width, height, BitsOf(to));
-    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one.
+    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one; RGB to
+    // YUY2 goes through rows of it.
     const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
     const std::size_t planes422 = static_cast<std::size_t>(width) * height + 2 * cw * height;
     const std::size_t argb = static_cast<std::size_t>(width) * 4 * height;
-    m_scratch.assign(std::max(planes422, argb), 0);
+    m_scratch.assign(std::max({planes422, argb, RgbRowBytes(width)}), 0);
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 
@@ -153,10 +187,8 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
         const Planar s = PlanesOf(const_cast<std::uint8_t*>(source), m_from, w, h);
         return libyuv::I420ToYUY2(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, target, stride, w, h) == 0;
     }
-    case FrameLayout::RGB24:
-        return libyuv::RGB24ToARGB(source, RgbStride(w, 24), m_scratch.data(), w * 4, w, sourceHeight) == 0 &&
-               libyuv::ARGBToYUY2(m_scratch.data(), w * 4, target, stride, w, h) == 0;
-    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(source, w * 4, target, stride, w, sourceHeight) == 0;
+    case FrameLayout::RGB24: return RgbToYuy2(source, 24, m_bottomUp, w, h, m_scratch.data(), target);
+    case FrameLayout::RGB32: return RgbToYuy2(source, 32, m_bottomUp, w, h, m_scratch.data(), target);
     }
     return false;
 }

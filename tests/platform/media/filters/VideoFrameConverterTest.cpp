@@ -1,6 +1,8 @@
 // Colour conversion on small fixed frames: every source layout into every renderer layout.
 #include <gtest/gtest.h>
+#include <libyuv.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/media/filters/VideoFrameConverter.h"
@@ -108,4 +110,44 @@ TEST(VideoFrameConverter, OddSizesRoundTheChromaUp)
     EXPECT_EQ(converter.TargetBytes(), 2u * 4 * 3);
     Bytes source(converter.SourceBytes(), 128), target(converter.TargetBytes(), 0);
     EXPECT_TRUE(converter.Convert(source.data(), source.size(), target.data(), target.size()));
+}
+
+// RGB to YUY2 goes row by row through rows the converter keeps: each frame must come out as the
+// library's whole-frame conversion makes it, for odd widths (a padding pixel ends each row), one
+// row (the rows then outgrow the rest of the scratch), both orientations, and a converter
+// prepared again for another size between frames.
+TEST(VideoFrameConverter, RgbToYuy2GivesTheWholeFrameConversionsBytes)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    VideoFrameConverter converter;
+    for (const FrameLayout from : {FrameLayout::RGB24, FrameLayout::RGB32})
+        for (const bool bottomUp : {false, true})
+            for (const Size size : {Size{640, 360}, Size{33, 7}, Size{5, 1}, Size{1, 1}, Size{1920, 4}, Size{17, 3}}) {
+                const int w = size.width;
+                const int h = size.height;
+                SCOPED_TRACE(std::string(from == FrameLayout::RGB24 ? "RGB24 " : "RGB32 ") + std::to_string(w) +
+                             "x" + std::to_string(h) + (bottomUp ? " bottom-up" : " top-down"));
+                ASSERT_TRUE(converter.Prepare(from, FrameLayout::YUY2, w, h, bottomUp));
+                Bytes source(converter.SourceBytes());
+                std::uint32_t noise = 2024;
+                for (std::uint8_t& byte : source) {
+                    noise = noise * 1664525u + 1013904223u;
+                    byte = static_cast<std::uint8_t>(noise >> 24);
+                }
+                Bytes target(converter.TargetBytes(), 0xEE);
+                ASSERT_TRUE(converter.Convert(source.data(), source.size(), target.data(), target.size()));
+
+                Bytes argb(static_cast<std::size_t>(w) * 4 * h);
+                const int rows = bottomUp ? -h : h;
+                if (from == FrameLayout::RGB24)
+                    ASSERT_EQ(libyuv::RGB24ToARGB(source.data(), (w * 3 + 3) / 4 * 4, argb.data(), w * 4, w, rows), 0);
+                else
+                    ASSERT_EQ(libyuv::ARGBCopy(source.data(), w * 4, argb.data(), w * 4, w, rows), 0);
+                Bytes expected(target.size(), 0xEE);
+                ASSERT_EQ(libyuv::ARGBToYUY2(argb.data(), w * 4, expected.data(), (w + 1) / 2 * 4, w, h), 0);
+                EXPECT_EQ(target, expected);
+            }
 }
