@@ -54,12 +54,9 @@ WORD BitsOf(FrameLayout layout)
 
 int RgbStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
-// Bytes RgbToYuy2 needs for its rows: one of RGB32, then one of 4:2:2 planes.
-std::size_t RgbRowBytes(int width)
-{
-    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
-    return static_cast<std::size_t>(width) * 4 + static_cast<std::size_t>(width) + 2 * cw;
-}
+// Bytes of the rows the RGB conversions below go through: two rows of RGB32, or one of RGB32
+// and one of 4:2:2 planes (which takes less).
+std::size_t RgbRowBytes(int width) { return static_cast<std::size_t>(width) * 4 * 2; }
 
 // RGB (24 or 32 bits) to YUY2 one row at a time, through rows of the caller's memory: libyuv's
 // whole-frame RGB to YUY2 conversion allocates a row buffer on every call. Each row goes the same
@@ -82,6 +79,30 @@ bool RgbToYuy2(const std::uint8_t* source, int bits, bool bottomUp, int w, int h
         }
         if (libyuv::ARGBToI422(from, w * 4, y, w, u, cw, v, cw, w, 1) != 0 ||
             libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * cw * 4, cw * 4, w, 1) != 0)
+            return false;
+    }
+    return true;
+}
+
+// RGB24 to 4:2:0 two rows at a time through RGB32 rows of the caller's memory, which libyuv's own
+// RGB24 to 4:2:0 conversion allocates on every call; each pair of rows goes the same way.
+bool Rgb24ToPlanar(const std::uint8_t* source, bool bottomUp, int w, int h, std::uint8_t* rows, const Planar& d)
+{
+    const int sourceStride = RgbStride(w, 24);
+    const int argbStride = w * 4;
+    for (int row = 0; row < h; row += 2) {
+        const int band = std::min(2, h - row);
+        for (int i = 0; i < band; ++i) {
+            const int picture = row + i;
+            const std::uint8_t* from =
+                source + static_cast<std::size_t>(bottomUp ? h - 1 - picture : picture) * sourceStride;
+            if (libyuv::RGB24ToARGB(from, sourceStride, rows + static_cast<std::size_t>(i) * argbStride, argbStride,
+                                    w, 1) != 0)
+                return false;
+        }
+        const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * d.cStride;
+        if (libyuv::ARGBToI420(rows, argbStride, d.y + static_cast<std::size_t>(row) * d.yStride, d.yStride,
+                               d.u + chromaOffset, d.cStride, d.v + chromaOffset, d.cStride, w, band) != 0)
             return false;
     }
     return true;
@@ -123,8 +144,8 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_bottomUp = sourceBottomUp && (from == FrameLayout::RGB24 || from == FrameLayout::RGB32);
     m_sourceBytes = FrameBytes(CompressionOf(from), width, height, BitsOf(from));
     m_targetBytes = FrameBytes(CompressionOf(to), width, height, BitsOf(to));
-    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one; RGB to
-    // YUY2 goes through rows of it.
+    // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one; RGB24
+    // to 4:2:0 and RGB to YUY2 go through rows of it.
     const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
     const std::size_t planes422 = static_cast<std::size_t>(width) * height + 2 * cw * height;
     const std::size_t argb = static_cast<std::size_t>(width) * 4 * height;
@@ -157,9 +178,7 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
             return libyuv::I420Copy(s.y, s.yStride, s.u, s.cStride, s.v, s.cStride, d.y, d.yStride, d.u, d.cStride, d.v,
                                     d.cStride, w, h) == 0;
         }
-        case FrameLayout::RGB24:
-            return libyuv::RGB24ToI420(source, RgbStride(w, 24), d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w,
-                                       sourceHeight) == 0;
+        case FrameLayout::RGB24: return Rgb24ToPlanar(source, m_bottomUp, w, h, m_scratch.data(), d);
         case FrameLayout::RGB32:
             return libyuv::ARGBToI420(source, w * 4, d.y, d.yStride, d.u, d.cStride, d.v, d.cStride, w, sourceHeight) == 0;
         }
