@@ -54,55 +54,68 @@ WORD BitsOf(FrameLayout layout)
 
 int RgbStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
-// Bytes of the rows the RGB conversions below go through: two rows of RGB32, or one of RGB32
-// and one of 4:2:2 planes (which takes less).
-std::size_t RgbRowBytes(int width) { return static_cast<std::size_t>(width) * 4 * 2; }
+// The RGB conversions below go a band of rows at a time through memory the caller keeps, since
+// libyuv's whole-frame RGB to YUY2 and RGB24 to 4:2:0 conversions allocate rows on every call.
+// Each band goes the same way as there; an even band keeps 4:2:0 chroma rows paired.
+constexpr int kBandRows = 4;
 
-// RGB (24 or 32 bits) to YUY2 one row at a time, through rows of the caller's memory: libyuv's
-// whole-frame RGB to YUY2 conversion allocates a row buffer on every call. Each row goes the same
-// way as there: RGB32, then 4:2:2 planes (chroma of each pixel pair), then packed.
-bool RgbToYuy2(const std::uint8_t* source, int bits, bool bottomUp, int w, int h, std::uint8_t* rows,
+// Bytes of one band: RGB32 rows, then 4:2:2 planes.
+std::size_t RgbBandBytes(int width)
+{
+    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
+    return kBandRows * (static_cast<std::size_t>(width) * 5 + 2 * cw);
+}
+
+// Rows [row, row + rows) of the picture as RGB32 rows: the first one and the step to the next.
+// RGB32 rows are the source's own (stepped backwards when bottom-up); RGB24 ones are converted
+// into band. No first row when the conversion fails.
+struct RgbRows {
+    const std::uint8_t* first;
+    int stride;
+};
+RgbRows RgbBand(const std::uint8_t* source, int bits, bool bottomUp, int w, int h, int row, int rows,
+                std::uint8_t* band)
+{
+    const int sourceStride = RgbStride(w, bits);
+    if (bits == 32) {
+        if (!bottomUp)
+            return {source + static_cast<std::size_t>(row) * sourceStride, sourceStride};
+        return {source + static_cast<std::size_t>(h - 1 - row) * sourceStride, -sourceStride};
+    }
+    // Bottom-up, the band's rows end at source row h - 1 - row and are read last to first.
+    const std::uint8_t* lowest = source + static_cast<std::size_t>(bottomUp ? h - row - rows : row) * sourceStride;
+    if (libyuv::RGB24ToARGB(lowest, sourceStride, band, w * 4, w, bottomUp ? -rows : rows) != 0)
+        return {nullptr, 0};
+    return {band, w * 4};
+}
+
+bool RgbToYuy2(const std::uint8_t* source, int bits, bool bottomUp, int w, int h, std::uint8_t* scratch,
                std::uint8_t* target)
 {
     const int cw = (w + 1) / 2;
-    const int sourceStride = RgbStride(w, bits);
-    std::uint8_t* argb = rows;
-    std::uint8_t* y = argb + static_cast<std::size_t>(w) * 4;
-    std::uint8_t* u = y + w;
-    std::uint8_t* v = u + cw;
-    for (int row = 0; row < h; ++row) {
-        const std::uint8_t* from = source + static_cast<std::size_t>(bottomUp ? h - 1 - row : row) * sourceStride;
-        if (bits == 24) {
-            if (libyuv::RGB24ToARGB(from, sourceStride, argb, w * 4, w, 1) != 0)
-                return false;
-            from = argb;
-        }
-        if (libyuv::ARGBToI422(from, w * 4, y, w, u, cw, v, cw, w, 1) != 0 ||
-            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * cw * 4, cw * 4, w, 1) != 0)
+    std::uint8_t* y = scratch + static_cast<std::size_t>(kBandRows) * w * 4;
+    std::uint8_t* u = y + static_cast<std::size_t>(kBandRows) * w;
+    std::uint8_t* v = u + static_cast<std::size_t>(kBandRows) * cw;
+    for (int row = 0; row < h; row += kBandRows) {
+        const int rows = std::min(kBandRows, h - row);
+        const RgbRows argb = RgbBand(source, bits, bottomUp, w, h, row, rows, scratch);
+        if (!argb.first || libyuv::ARGBToI422(argb.first, argb.stride, y, w, u, cw, v, cw, w, rows) != 0 ||
+            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * cw * 4, cw * 4, w,
+                               rows) != 0)
             return false;
     }
     return true;
 }
 
-// RGB24 to 4:2:0 two rows at a time through RGB32 rows of the caller's memory, which libyuv's own
-// RGB24 to 4:2:0 conversion allocates on every call; each pair of rows goes the same way.
-bool Rgb24ToPlanar(const std::uint8_t* source, bool bottomUp, int w, int h, std::uint8_t* rows, const Planar& d)
+bool Rgb24ToPlanar(const std::uint8_t* source, bool bottomUp, int w, int h, std::uint8_t* scratch, const Planar& d)
 {
-    const int sourceStride = RgbStride(w, 24);
-    const int argbStride = w * 4;
-    for (int row = 0; row < h; row += 2) {
-        const int band = std::min(2, h - row);
-        for (int i = 0; i < band; ++i) {
-            const int picture = row + i;
-            const std::uint8_t* from =
-                source + static_cast<std::size_t>(bottomUp ? h - 1 - picture : picture) * sourceStride;
-            if (libyuv::RGB24ToARGB(from, sourceStride, rows + static_cast<std::size_t>(i) * argbStride, argbStride,
-                                    w, 1) != 0)
-                return false;
-        }
+    for (int row = 0; row < h; row += kBandRows) {
+        const int rows = std::min(kBandRows, h - row);
+        const RgbRows argb = RgbBand(source, 24, bottomUp, w, h, row, rows, scratch);
+        std::uint8_t* y = d.y + static_cast<std::size_t>(row) * d.yStride;
         const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * d.cStride;
-        if (libyuv::ARGBToI420(rows, argbStride, d.y + static_cast<std::size_t>(row) * d.yStride, d.yStride,
-                               d.u + chromaOffset, d.cStride, d.v + chromaOffset, d.cStride, w, band) != 0)
+        if (!argb.first || libyuv::ARGBToI420(argb.first, argb.stride, y, d.yStride, d.u + chromaOffset, d.cStride,
+                                              d.v + chromaOffset, d.cStride, w, rows) != 0)
             return false;
     }
     return true;
@@ -145,11 +158,11 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_sourceBytes = FrameBytes(CompressionOf(from), width, height, BitsOf(from));
     m_targetBytes = FrameBytes(CompressionOf(to), width, height, BitsOf(to));
     // Two-step conversions go through a 4:2:2 or 4:2:0 planar frame, or an RGB32 one; RGB24
-    // to 4:2:0 and RGB to YUY2 go through rows of it.
+    // to 4:2:0 and RGB to YUY2 go through bands of rows of it.
     const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
     const std::size_t planes422 = static_cast<std::size_t>(width) * height + 2 * cw * height;
     const std::size_t argb = static_cast<std::size_t>(width) * 4 * height;
-    m_scratch.assign(std::max({planes422, argb, RgbRowBytes(width)}), 0);
+    m_scratch.assign(std::max({planes422, argb, RgbBandBytes(width)}), 0);
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 

@@ -112,10 +112,11 @@ TEST(VideoFrameConverter, OddSizesRoundTheChromaUp)
     EXPECT_TRUE(converter.Convert(source.data(), source.size(), target.data(), target.size()));
 }
 
-// RGB to YUY2 and RGB24 to 4:2:0 go a row or two at a time through rows the converter keeps:
+// RGB to YUY2 and RGB24 to 4:2:0 go a band of rows at a time through rows the converter keeps:
 // each frame must come out as the library's whole-frame conversion makes it, for odd widths (a
 // padding pixel ends each YUY2 row), odd heights, one row (the rows then outgrow the rest of the
-// scratch), both orientations, and a converter prepared again for another size between frames.
+// scratch), bands that end inside the frame, both orientations, and a converter prepared again
+// for another size between frames.
 TEST(VideoFrameConverter, RgbConversionsGiveTheWholeFrameConversionsBytes)
 {
     struct Size {
@@ -133,7 +134,7 @@ TEST(VideoFrameConverter, RgbConversionsGiveTheWholeFrameConversionsBytes)
                             Pair{FrameLayout::RGB24, FrameLayout::I420, "RGB24 to I420"},
                             Pair{FrameLayout::RGB24, FrameLayout::YV12, "RGB24 to YV12"}})
         for (const bool bottomUp : {false, true})
-            for (const Size size : {Size{640, 360}, Size{33, 7}, Size{5, 1}, Size{1, 1}, Size{1920, 4}, Size{17, 3}}) {
+            for (const Size size : {Size{640, 360}, Size{33, 37}, Size{5, 1}, Size{1, 1}, Size{1920, 4}, Size{17, 3}}) {
                 const int w = size.width;
                 const int h = size.height;
                 const int cw = (w + 1) / 2;
