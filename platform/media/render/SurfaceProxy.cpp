@@ -14,8 +14,8 @@
 namespace {
 // The notification a streaming thread posts for each frame the UI thread is to show. Qt deletes a
 // posted event once delivered, so each would be a heap allocation on the streaming thread; their
-// memory comes from a few blocks instead, handed back by that delete. Posts coalesce to one per
-// widget until it paints, so the heap is used only with more widgets than blocks in flight.
+// memory comes from a few blocks instead, handed back by that delete. Posts coalesce until the
+// widget paints, so few are in flight at once; the heap serves only when every block is.
 class FrameReadyEvent final : public QEvent {
 public:
     FrameReadyEvent() : QEvent(Kind()) {}
