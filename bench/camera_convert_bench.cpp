@@ -18,6 +18,7 @@ constexpr Pair kPairs[] = {
     {FrameLayout::YUY2, FrameLayout::I420}, {FrameLayout::UYVY, FrameLayout::YUY2},
     {FrameLayout::NV12, FrameLayout::YUY2}, {FrameLayout::I420, FrameLayout::YUY2},
     {FrameLayout::RGB24, FrameLayout::YUY2}, {FrameLayout::RGB32, FrameLayout::I420},
+    {FrameLayout::RGB32, FrameLayout::YUY2}, {FrameLayout::RGB24, FrameLayout::I420},
 };
 
 void Convert(benchmark::State& state)
@@ -39,7 +40,7 @@ void Convert(benchmark::State& state)
     allocations.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(Convert)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {640, 1280}});
+BENCHMARK(Convert)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {640, 1280}});
 
 void DecodeMjpeg(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 // Frame conversion to YUY2 against libyuv and against memcpy of as many bytes, the push pin
-// filling a sample per frame from a file and from the UDP receiver, and the whole simulator graph.
+// filling a sample per frame from a file and from the UDP receiver, the UDP receiver taking a
+// datagram, and the whole simulator graph.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameConverter.h"
+#include "simulator/UdpRecvSocket.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -164,10 +166,67 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Counts the frames the grabber callback hands on, as a file sink; allocates nothing.
+// The UDP receiver on the UI thread, one datagram a frame (a QCIF YV12 frame fits in one): the
+// datagram sent, the event loop run until the receiver's buffer holds it. Counts what the
+// receive costs the UI thread, the sender's name already known.
+void UdpReceive(benchmark::State& state)
+{
+    const RawFrameLayout layout{RawLayout::YV12, 176, 144};
+    CUdpRecvSocket receiver([](const sockaddr_in&, std::string& host) {
+        host = "sender";
+        return true;
+    });
+    const unsigned port = FreeUdpPort();
+    const int frameSize = static_cast<int>(layout.FrameSize());
+    if (!receiver.Init(port, frameSize)) {
+        state.SkipWithError("the receiver could not bind");
+        return;
+    }
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<std::uint8_t> datagram = Pattern(layout.FrameSize());
+    std::vector<std::uint8_t> received(layout.FrameSize());
+    std::uint32_t sequence = 0;
+    const auto sendAndWait = [&] {
+        ++sequence;
+        std::memcpy(datagram.data(), &sequence, sizeof sequence);
+        ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        QElapsedTimer waited;
+        waited.start();
+        std::uint32_t seen = 0;
+        do {
+            QCoreApplication::processEvents();
+            receiver.CopyFrame(received.data());
+            std::memcpy(&seen, received.data(), sizeof seen);
+        } while (seen != sequence && waited.elapsed() < 2000);
+        return seen == sequence;
+    };
+    // The first datagram makes the sender's entry and starts the name look-up.
+    bool delivered = sendAndWait() && sendAndWait();
+    allocation_counter::Window allocations;
+    for (auto _ : state) {
+        if (!delivered || !(delivered = sendAndWait()))
+            break;
+    }
+    allocations.Report(state);
+    ::close(sender);
+    if (!delivered)
+        state.SkipWithError("a datagram did not arrive");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+// Counts the frames the grabber callback hands on, as a file sink; allocates nothing. It is
+// called on the push pin's streaming thread, whose allocations it so counts apart.
 class FrameCounter final : public FrameFileSink {
 public:
-    void Write(const std::uint8_t*, std::uint32_t) override { frames.fetch_add(1, std::memory_order_relaxed); }
+    void Write(const std::uint8_t*, std::uint32_t) override
+    {
+        allocation_counter::CountThisThreadAsStreaming();
+        frames.fetch_add(1, std::memory_order_relaxed);
+    }
     std::atomic<long long> frames{0};
 };
 
@@ -181,7 +240,8 @@ double ProcessCpuSeconds()
 // The whole simulator graph as the camera view builds it (push source, Sample Grabber with the
 // view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames a second,
 // run for two seconds of video: the CPU time of the process per second of video, and the heap
-// allocations per frame handed on once the first half second has sized every buffer.
+// allocations per frame handed on once the first half second has sized every buffer (the whole
+// process's, the streaming thread's, and the UI thread's: this one).
 void SimulatorGraph(benchmark::State& state)
 {
     constexpr int kWidth = 1080;
@@ -262,6 +322,8 @@ void SimulatorGraph(benchmark::State& state)
         const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
         state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
         allocations->Report(state, static_cast<double>(frames));
+        state.counters["ui_allocs_per_frame"] =
+            frames > 0 ? static_cast<double>(allocations->OwnThreadAllocations()) / static_cast<double>(frames) : 0.0;
         graph->RemoveFilter(grabberFilter.get());
         graph->RemoveFilter(source.get());
     }
@@ -279,6 +341,7 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("FillBuffer/file/YV12/" + dims).c_str(), FillBuffer, size, false);
         benchmark::RegisterBenchmark(("FillBuffer/udp/YV12/" + dims).c_str(), FillBuffer, size, true);
     }
+    benchmark::RegisterBenchmark("UdpReceive/YV12/176x144", UdpReceive);
     benchmark::RegisterBenchmark("SimulatorGraph/YUY2/1080x1920/30fps", SimulatorGraph)->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();

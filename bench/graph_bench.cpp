@@ -130,6 +130,8 @@ public:
     HRESULT SampleCB(double, IMediaSample*) override { return S_OK; }
     HRESULT BufferCB(double, BYTE* buffer, LONG length) override
     {
+        // Called on the source's streaming thread.
+        allocation_counter::CountThisThreadAsStreaming();
         checksum += buffer[0] + buffer[length - 1];
         return S_OK;
     }

@@ -1,12 +1,15 @@
 // The cost of presenting a 720x576 YUY2 frame in a 1280x720 window with each drawing path.
 
-// Streaming side: Deliver; UI side: the widget's paint. Needs a real X display (xvfb-run).
+// Streaming side: Deliver; UI side: a delivered frame's way through the event loop to the
+// display. Needs a real X display (xvfb-run).
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "platform/media/render/GlVideoSurface.h"
@@ -60,9 +63,12 @@ struct Rig {
         surface->Attach(window.get(), RECT{0, 0, kWindowWidth, kWindowHeight});
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
-        // The first frames size every buffer; after them nothing is allocated.
-        surface->Deliver(frame.data(), frame.size());
-        surface->Widget()->repaint();
+        // The first frames size every buffer, one a slot of the mailbox (each painted, so the
+        // next goes into another slot); after them nothing is allocated.
+        for (int i = 0; i < FrameMailbox::kSlots; ++i) {
+            surface->Deliver(frame.data(), frame.size());
+            surface->Widget()->repaint();
+        }
     }
 };
 
@@ -73,11 +79,14 @@ void Streaming(benchmark::State& state, Path path)
         state.SkipWithError("this display cannot run the path");
         return;
     }
+    // This thread stands in for the streaming thread; the display's own threads are not it.
+    allocation_counter::CountThisThreadAsStreaming();
     allocation_counter::Window allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rig.surface->Deliver(rig.frame.data(), rig.frame.size()));
     }
     allocations.Report(state);
+    allocation_counter::CountThisThreadAsStreaming(false);
     QApplication::processEvents();
 }
 
@@ -88,17 +97,26 @@ void UiPaint(benchmark::State& state, Path path)
         state.SkipWithError("this display cannot run the path");
         return;
     }
-    QWidget* widget = rig.surface->Widget();
-    const RECT p = rig.surface->CurrentLayout().picture;
-    const QRect picture(p.left, p.top, p.right - p.left, p.bottom - p.top);
     allocation_counter::Window allocations;
     for (auto _ : state) {
         state.PauseTiming();
+        const int shown = rig.surface->FramesShown();
+        // This thread stands in for the streaming thread while it delivers: that share of the
+        // allocations is counted apart from the UI thread's.
+        allocation_counter::CountThisThreadAsStreaming();
         rig.surface->Deliver(rig.frame.data(), rig.frame.size());
+        allocation_counter::CountThisThreadAsStreaming(false);
+        QElapsedTimer waited;
+        waited.start();
         state.ResumeTiming();
-        // What the queued frame notification leads to: the picture's rectangle drawn again
-        // with the new frame, and the window's backing store flushed to the display.
-        widget->repaint(picture);
+        // What a frame costs the UI thread: its notification, the widget's update, the paint
+        // with the new frame and the flush to the display.
+        while (rig.surface->FramesShown() == shown && waited.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        if (rig.surface->FramesShown() == shown) {
+            state.SkipWithError("a frame was not shown");
+            break;
+        }
     }
     allocations.Report(state);
     QApplication::processEvents();

@@ -20,8 +20,19 @@
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<std::uint64_t> g_streamingAllocations{0};
+std::atomic<bool> g_anyStreamingThread{false};
+// Thread-locals of the executable itself, in the static TLS block: reaching them allocates nothing.
+__attribute__((tls_model("initial-exec"))) thread_local std::uint64_t t_allocations = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_streaming = false;
 
-void Counted() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void Counted()
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
+    if (t_streaming)
+        g_streamingAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
 // A sanitizer owns malloc and its family, so only operator new is counted there; elsewhere the C
@@ -155,22 +166,49 @@ namespace allocation_counter {
 
 std::uint64_t Count() { return g_allocations.load(std::memory_order_relaxed); }
 
-Window::Window() : m_start(Count()) {}
+std::uint64_t ThisThreadCount() { return t_allocations; }
+
+void CountThisThreadAsStreaming(bool streaming)
+{
+    t_streaming = streaming;
+    if (streaming)
+        g_anyStreamingThread.store(true, std::memory_order_relaxed);
+}
+
+std::uint64_t StreamingCount() { return g_streamingAllocations.load(std::memory_order_relaxed); }
+
+Window::Counts Window::Now() { return Counts{Count(), StreamingCount(), ThisThreadCount()}; }
+
+Window::Window() : m_start(Now()) {}
 
 void Window::Stop()
 {
     if (!m_stopped) {
-        m_stop = Count();
+        m_stop = Now();
         m_stopped = true;
     }
 }
 
-std::uint64_t Window::Allocations() const { return (m_stopped ? m_stop : Count()) - m_start; }
+Window::Counts Window::Elapsed() const
+{
+    const Counts end = m_stopped ? m_stop : Now();
+    return Counts{end.all - m_start.all, end.streaming - m_start.streaming, end.ownThread - m_start.ownThread};
+}
+
+std::uint64_t Window::Allocations() const { return Elapsed().all; }
+std::uint64_t Window::StreamingAllocations() const { return Elapsed().streaming; }
+std::uint64_t Window::OwnThreadAllocations() const { return Elapsed().ownThread; }
 
 void Window::Report(benchmark::State& state, double frames)
 {
     Stop();
-    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(Allocations()) / frames : 0.0;
+    const auto perFrame = [frames](std::uint64_t count) {
+        return frames > 0 ? static_cast<double>(count) / frames : 0.0;
+    };
+    const Counts counts = Elapsed();
+    state.counters["allocs_per_frame"] = perFrame(counts.all);
+    if (g_anyStreamingThread.load(std::memory_order_relaxed))
+        state.counters["streaming_allocs_per_frame"] = perFrame(counts.streaming);
 }
 
 void Window::Report(benchmark::State& state) { Report(state, static_cast<double>(state.iterations())); }

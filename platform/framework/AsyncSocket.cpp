@@ -59,13 +59,23 @@ bool CAsyncSocket::Create(unsigned port, int socketType, long events, const char
 
 void CAsyncSocket::Notified()
 {
-    // No second notification while one is handled (a handler may run a nested event loop).
-    m_pNotifier->setEnabled(false);
+    // No second notification while one is handled: a handler that runs a nested event loop
+    // would be notified again and again while the datagram waits, so the notifier rests until
+    // the handler returns. Only then, since switching it off and on for every datagram costs
+    // the event dispatcher an allocation each time.
+    if (m_bInNotification) {
+        m_pNotifier->setEnabled(false);
+        m_bRestingInNotification = true;
+        return;
+    }
     m_bInNotification = true;
     OnReceive(0);
     m_bInNotification = false;
-    if (m_fd >= 0)
-        m_pNotifier->setEnabled(true);
+    if (m_bRestingInNotification) {
+        m_bRestingInNotification = false;
+        if (m_fd >= 0)
+            m_pNotifier->setEnabled(true);
+    }
 }
 
 int CAsyncSocket::ReceiveFromHelper(void* buffer, int length, sockaddr* from, socklen_t* fromLength, int flags)

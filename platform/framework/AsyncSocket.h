@@ -49,4 +49,6 @@ private:
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_pNotifier;
     bool m_bInNotification = false;
+    // The notifier was switched off by a notification inside the one being handled.
+    bool m_bRestingInNotification = false;
 };

@@ -25,6 +25,73 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// The RGB conversions below go a band of rows at a time through memory the converter keeps, since
+// libyuv's whole-frame RGB to YUY2 and RGB24 to 4:2:0 conversions allocate rows on every call.
+// Each band goes the same way as there; an even band keeps 4:2:0 chroma rows paired.
+constexpr int kBandRows = 4;
+
+// Bytes of one band: RGB32 rows, then 4:2:2 planes.
+std::size_t RgbBandBytes(int width)
+{
+    const std::size_t cw = static_cast<std::size_t>(width + 1) / 2;
+    return kBandRows * (static_cast<std::size_t>(width) * 5 + 2 * cw);
+}
+
+// Rows [row, row + rows) of the picture as RGB32 rows: the first one and the step to the next.
+// RGB32 rows are the source's own (stepped backwards when bottom-up); RGB24 ones are converted
+// into band. No first row when the conversion fails.
+struct RgbRows {
+    const std::uint8_t* first;
+    int stride;
+};
+RgbRows RgbBand(const std::uint8_t* source, int sourceStride, int bits, bool bottomUp, int w, int h, int row,
+                int rows, std::uint8_t* band)
+{
+    if (bits == 32) {
+        if (!bottomUp)
+            return {source + static_cast<std::size_t>(row) * sourceStride, sourceStride};
+        return {source + static_cast<std::size_t>(h - 1 - row) * sourceStride, -sourceStride};
+    }
+    // Bottom-up, the band's rows end at source row h - 1 - row and are read last to first.
+    const std::uint8_t* lowest = source + static_cast<std::size_t>(bottomUp ? h - row - rows : row) * sourceStride;
+    if (libyuv::RGB24ToARGB(lowest, sourceStride, band, w * 4, w, bottomUp ? -rows : rows) != 0)
+        return {nullptr, 0};
+    return {band, w * 4};
+}
+
+bool RgbToYuy2(const std::uint8_t* source, int sourceStride, int bits, bool bottomUp, int w, int h,
+               std::uint8_t* scratch, std::uint8_t* target, int targetStride)
+{
+    const int cw = (w + 1) / 2;
+    std::uint8_t* y = scratch + static_cast<std::size_t>(kBandRows) * w * 4;
+    std::uint8_t* u = y + static_cast<std::size_t>(kBandRows) * w;
+    std::uint8_t* v = u + static_cast<std::size_t>(kBandRows) * cw;
+    for (int row = 0; row < h; row += kBandRows) {
+        const int rows = std::min(kBandRows, h - row);
+        const RgbRows argb = RgbBand(source, sourceStride, bits, bottomUp, w, h, row, rows, scratch);
+        if (!argb.first || libyuv::ARGBToI422(argb.first, argb.stride, y, w, u, cw, v, cw, w, rows) != 0 ||
+            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * targetStride,
+                               targetStride, w, rows) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool Rgb24ToPlanar(const std::uint8_t* source, int sourceStride, bool bottomUp, int w, int h, std::uint8_t* scratch,
+                   std::uint8_t* y, int yStride, std::uint8_t* u, std::uint8_t* v, int cStride)
+{
+    for (int row = 0; row < h; row += kBandRows) {
+        const int rows = std::min(kBandRows, h - row);
+        const RgbRows argb = RgbBand(source, sourceStride, 24, bottomUp, w, h, row, rows, scratch);
+        const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * cStride;
+        if (!argb.first || libyuv::ARGBToI420(argb.first, argb.stride, y + static_cast<std::size_t>(row) * yStride,
+                                              yStride, u + chromaOffset, cStride, v + chromaOffset, cStride, w,
+                                              rows) != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 VideoFrameConverter::Planes VideoFrameConverter::PlanesOf(const PixelFormatInfo& layout, int width, int height)
@@ -77,12 +144,11 @@ bool VideoFrameConverter::Prepare(FrameLayout from, FrameLayout to, int width, i
     m_targetBytes = InfoOf(to).FrameBytes(w, h);
     m_sourcePlanes = PlanesOf(InfoOf(from), width, height);
     m_targetPlanes = PlanesOf(InfoOf(to), width, height);
-    // Two-step conversions go through a 4:2:2 planar frame (a 4:2:0 one fits in it), or an RGB32 one.
+    // Two-step conversions go through a 4:2:2 planar frame (a 4:2:0 one fits in it); RGB24 to
+    // 4:2:0 and RGB to YUY2 through bands of RGB32 and 4:2:2 rows.
     const PixelFormatInfo& planar422 = PixelFormatInfo::Of(PixelFormat::I422);
-    const PixelFormatInfo& argb = PixelFormatInfo::Of(PixelFormat::RGB32);
-    m_scratch.assign(std::max(planar422.FrameBytes(w, h), argb.FrameBytes(w, h)), 0);
+    m_scratch.assign(std::max(planar422.FrameBytes(w, h), RgbBandBytes(width)), 0);
     m_scratchPlanes = PlanesOf(planar422, width, height);
-    m_argbStride = static_cast<int>(argb.Stride(w, 0));
     return m_sourceBytes > 0 && m_targetBytes > 0;
 }
 
@@ -118,8 +184,8 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
             return libyuv::I420Copy(sy, in.yStride, su, in.cStride, sv, in.cStride, dy, out.yStride, du, out.cStride,
                                     dv, out.cStride, w, h) == 0;
         case FrameLayout::RGB24:
-            return libyuv::RGB24ToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
-                                       sourceHeight) == 0;
+            return Rgb24ToPlanar(sy, in.yStride, m_bottomUp, w, h, m_scratch.data(), dy, out.yStride, du, dv,
+                                 out.cStride);
         case FrameLayout::RGB32:
             return libyuv::ARGBToI420(sy, in.yStride, dy, out.yStride, du, out.cStride, dv, out.cStride, w,
                                       sourceHeight) == 0;
@@ -133,7 +199,6 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
     std::uint8_t* my = m_scratch.data() + mid.y;
     std::uint8_t* mu = m_scratch.data() + mid.u;
     std::uint8_t* mv = m_scratch.data() + mid.v;
-    std::uint8_t* argb = m_scratch.data();
     switch (m_from) {
     case FrameLayout::YUY2:
         libyuv::CopyPlane(sy, in.yStride, target, stride, stride, h);
@@ -149,10 +214,8 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
     case FrameLayout::I420:
     case FrameLayout::YV12:
         return libyuv::I420ToYUY2(sy, in.yStride, su, in.cStride, sv, in.cStride, target, stride, w, h) == 0;
-    case FrameLayout::RGB24:
-        return libyuv::RGB24ToARGB(sy, in.yStride, argb, m_argbStride, w, sourceHeight) == 0 &&
-               libyuv::ARGBToYUY2(argb, m_argbStride, target, stride, w, h) == 0;
-    case FrameLayout::RGB32: return libyuv::ARGBToYUY2(sy, in.yStride, target, stride, w, sourceHeight) == 0;
+    case FrameLayout::RGB24: return RgbToYuy2(sy, in.yStride, 24, m_bottomUp, w, h, m_scratch.data(), target, stride);
+    case FrameLayout::RGB32: return RgbToYuy2(sy, in.yStride, 32, m_bottomUp, w, h, m_scratch.data(), target, stride);
     }
     return false;
 }

@@ -53,8 +53,7 @@ private:
     Planes m_sourcePlanes;
     Planes m_targetPlanes;
     // The scratch memory as a planar 4:2:2 frame (a 4:2:0 one in its planes' first rows), or as
-    // an RGB32 frame of m_argbStride a row.
+    // a band of RGB32 and 4:2:2 rows for the RGB conversions.
     std::vector<std::uint8_t> m_scratch;
     Planes m_scratchPlanes;
-    int m_argbStride = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/base/Mutex.h"
 
+class QObject;
 class QWidget;
 
 // Shared by a surface and its widget. The widget calls Invalidate from its destructor, so a
@@ -13,6 +14,7 @@ class QWidget;
 // the widget cannot be destroyed half-way through a post.
 class SurfaceProxy {
 public:
+    // UI thread, from the widget's constructor.
     explicit SurfaceProxy(QWidget* widget);
 
     // Any thread: queues a call of the widget's OnFrameReady slot, which repaints what a new
@@ -28,5 +30,7 @@ public:
 private:
     mutable Mutex m_lock;
     QWidget* m_widget GUARDED_BY(m_lock);
+    // A child of the widget that receives the posted notifications and calls the slot.
+    QObject* m_relay GUARDED_BY(m_lock);
     std::atomic<bool> m_updateQueued{false};
 };

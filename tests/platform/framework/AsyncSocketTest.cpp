@@ -1,6 +1,8 @@
 // CAsyncSocket: binding, notifications on the UI thread, one datagram each, cut datagrams, Close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <thread>
@@ -68,6 +70,42 @@ TEST(AsyncSocketTest, EachDatagramGivesOneNotificationOnTheUiThread)
     EXPECT_EQ(std::string(socket.received[0].bytes.data()), "first");
     EXPECT_EQ(socket.received[1].n, 6);
     EXPECT_EQ(std::string(socket.received[1].bytes.data()), "second");
+}
+
+// A handler that runs a nested event loop (a message box) is not entered again from it; the
+// datagram that came meanwhile is notified once the handler has returned.
+TEST(AsyncSocketTest, AHandlerRunningAnEventLoopIsNotEnteredAgain)
+{
+    class NestingReceiver : public Receiver {
+    public:
+        unsigned port = 0;
+        int depth = 0;
+        int deepest = 0;
+
+    protected:
+        void OnReceive(int code) override
+        {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            Receiver::OnReceive(code);
+            if (received.size() == 1) {
+                Send(port, "second");
+                test_env::PumpUntil([] { return false; }, 200);
+            }
+            --depth;
+        }
+    };
+    NestingReceiver socket;
+    ASSERT_TRUE(socket.Create(0, SOCK_DGRAM, FD_READ));
+    socket.port = BoundPort(socket);
+    Send(socket.port, "first");
+    ASSERT_TRUE(test_env::PumpUntil([&] { return socket.received.size() >= 2; }, 2000));
+    EXPECT_EQ(socket.deepest, 1);
+    EXPECT_EQ(std::string(socket.received[1].bytes.data()), "second");
+    // The notifier works on after the handler that rested it.
+    Send(socket.port, "third");
+    ASSERT_TRUE(test_env::PumpUntil([&] { return socket.received.size() >= 3; }, 2000));
+    EXPECT_EQ(std::string(socket.received[2].bytes.data()), "third");
 }
 
 TEST(AsyncSocketTest, ADatagramLongerThanTheBufferFailsWithItsFirstBytesKept)

@@ -1,6 +1,8 @@
 // Colour conversion on small fixed frames: every source layout into every renderer layout.
 #include <gtest/gtest.h>
+#include <libyuv.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/media/filters/VideoFrameConverter.h"
@@ -108,4 +110,65 @@ TEST(VideoFrameConverter, OddSizesRoundTheChromaUp)
     EXPECT_EQ(converter.TargetBytes(), 2u * 4 * 3);
     Bytes source(converter.SourceBytes(), 128), target(converter.TargetBytes(), 0);
     EXPECT_TRUE(converter.Convert(source.data(), source.size(), target.data(), target.size()));
+}
+
+// RGB to YUY2 and RGB24 to 4:2:0 go a band of rows at a time through rows the converter keeps:
+// each frame must come out as the library's whole-frame conversion makes it, for odd widths (a
+// padding pixel ends each YUY2 row), odd heights, one row (the rows then outgrow the rest of the
+// scratch), bands that end inside the frame, both orientations, and a converter prepared again
+// for another size between frames.
+TEST(VideoFrameConverter, RgbConversionsGiveTheWholeFrameConversionsBytes)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    struct Pair {
+        FrameLayout from;
+        FrameLayout to;
+        const char* name;
+    };
+    VideoFrameConverter converter;
+    for (const Pair pair : {Pair{FrameLayout::RGB24, FrameLayout::YUY2, "RGB24 to YUY2"},
+                            Pair{FrameLayout::RGB32, FrameLayout::YUY2, "RGB32 to YUY2"},
+                            Pair{FrameLayout::RGB24, FrameLayout::I420, "RGB24 to I420"},
+                            Pair{FrameLayout::RGB24, FrameLayout::YV12, "RGB24 to YV12"}})
+        for (const bool bottomUp : {false, true})
+            for (const Size size : {Size{640, 360}, Size{33, 37}, Size{5, 1}, Size{1, 1}, Size{1920, 4}, Size{17, 3}}) {
+                const int w = size.width;
+                const int h = size.height;
+                const int cw = (w + 1) / 2;
+                const int ch = (h + 1) / 2;
+                SCOPED_TRACE(std::string(pair.name) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                             (bottomUp ? " bottom-up" : " top-down"));
+                ASSERT_TRUE(converter.Prepare(pair.from, pair.to, w, h, bottomUp));
+                Bytes source(converter.SourceBytes());
+                std::uint32_t noise = 2024;
+                for (std::uint8_t& byte : source) {
+                    noise = noise * 1664525u + 1013904223u;
+                    byte = static_cast<std::uint8_t>(noise >> 24);
+                }
+                Bytes target(converter.TargetBytes(), 0xEE);
+                ASSERT_TRUE(converter.Convert(source.data(), source.size(), target.data(), target.size()));
+
+                const int rows = bottomUp ? -h : h;
+                const int rgb24Stride = (w * 3 + 3) / 4 * 4;
+                Bytes expected(target.size(), 0xEE);
+                if (pair.to == FrameLayout::YUY2) {
+                    Bytes argb(static_cast<std::size_t>(w) * 4 * h);
+                    if (pair.from == FrameLayout::RGB24)
+                        ASSERT_EQ(libyuv::RGB24ToARGB(source.data(), rgb24Stride, argb.data(), w * 4, w, rows), 0);
+                    else
+                        ASSERT_EQ(libyuv::ARGBCopy(source.data(), w * 4, argb.data(), w * 4, w, rows), 0);
+                    ASSERT_EQ(libyuv::ARGBToYUY2(argb.data(), w * 4, expected.data(), cw * 4, w, h), 0);
+                } else {
+                    std::uint8_t* first = expected.data() + static_cast<std::size_t>(w) * h;
+                    std::uint8_t* second = first + static_cast<std::size_t>(cw) * ch;
+                    std::uint8_t* u = pair.to == FrameLayout::I420 ? first : second;
+                    std::uint8_t* v = pair.to == FrameLayout::I420 ? second : first;
+                    ASSERT_EQ(libyuv::RGB24ToI420(source.data(), rgb24Stride, expected.data(), w, u, cw, v, cw, w, rows),
+                              0);
+                }
+                EXPECT_EQ(target, expected);
+            }
 }
