@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/framework/MessageBox.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
+#include "tests/fakes/MessageBoxRecorder.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -68,11 +68,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath("frames.raw");
     ComPtr<CMemAllocator> m_allocator = MakeCom<CMemAllocator>();
-    std::vector<QString> m_messages;
-    message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
-        m_messages.push_back(text);
-        return IDOK;
-    }};
+    MessageBoxRecorder m_boxes;
 };
 
 TEST_F(RawFileFaults, AHeaderBeyondTheEndGivesBlackFramesAndTheStreamGoesOn)
@@ -83,7 +79,7 @@ TEST_F(RawFileFaults, AHeaderBeyondTheEndGivesBlackFramesAndTheStreamGoesOn)
     ASSERT_EQ(hr, S_OK);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(NextLuma(*source), 0) << i;
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 struct MidStreamFault {
@@ -107,7 +103,7 @@ TEST_P(RawFileChangedWhilePlaying, KeepsDeliveringWholeFramesItHeld)
         const int luma = NextLuma(*source);
         EXPECT_TRUE(luma == 0x10 || luma == 0x20 || luma == 0x30) << "frame " << i << " luma " << luma;
     }
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +124,7 @@ TEST_F(RawFileFaults, AFolderInPlaceOfTheFileFailsTheFilterWithOneMessage)
     HRESULT hr = S_OK;
     auto source = Open(0, &hr);
     EXPECT_TRUE(FAILED(hr));
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
     ComPtr<IMediaSample> sample;
     ASSERT_EQ(m_allocator->GetBuffer(sample.put(), nullptr, nullptr, 0), S_OK);
     EXPECT_EQ(source->Pin()->FillBuffer(sample.get()), E_FAIL);

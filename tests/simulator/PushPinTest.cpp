@@ -2,8 +2,6 @@
 // the exclusive open, and UDP mode.
 #include <gtest/gtest.h>
 
-#include "tests/support/TestEnvironment.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -17,7 +15,9 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
+#include "tests/fakes/MessageBoxRecorder.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -101,11 +101,7 @@ protected:
 
     QTemporaryDir m_dir;
     test_env::DebugLines m_debug;
-    std::vector<QString> m_messages;
-    message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
-        m_messages.push_back(text);
-        return IDOK;
-    }};
+    MessageBoxRecorder m_boxes;
 };
 
 TEST_F(PushPinTest, OffersOneYuy2TypeWithTheFormatOfTheSettings)
@@ -304,7 +300,7 @@ TEST_F(PushPinTest, AFileThatCannotBeOpenedFailsTheFilterWithItsErrorOnce)
     HRESULT hr = S_OK;
     auto source = MakeCom<CPushSource>(FileSettings(missing, "YV12", 4, 2), &hr);
     EXPECT_EQ(hr, static_cast<HRESULT>(0x80070002u)); // no such file
-    EXPECT_EQ(m_messages, std::vector<QString>{QStringLiteral("Can not read file: ") + missing});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<QString>{QStringLiteral("Can not read file: ") + missing});
     EXPECT_EQ(Lines(), std::vector<std::string>{"Can not read file: " + missing.toStdString() + "\n"});
     AM_MEDIA_TYPE mt{};
     EXPECT_EQ(source->Pin()->GetMediaType(&mt), E_FAIL);
@@ -348,7 +344,7 @@ TEST_F(PushPinTest, TheFileIsHeldExclusivelyUntilTheFilterGoes)
     EXPECT_FALSE(other.Open(path, 0));
     auto second = MakeCom<CPushSource>(FileSettings(path, "Y800", 4, 2), &hr);
     EXPECT_EQ(hr, HresultFromErrno(EWOULDBLOCK));
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
     first = nullptr;
     second = MakeCom<CPushSource>(FileSettings(path, "Y800", 4, 2), &hr);
     EXPECT_EQ(hr, S_OK);
@@ -420,7 +416,7 @@ TEST_F(PushPinTest, APortInUseFailsTheFilter)
     ASSERT_EQ(hr, S_OK);
     auto second = MakeCom<CPushSource>(s, &hr);
     EXPECT_EQ(hr, E_OUTOFMEMORY);
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_EQ(Lines(), std::vector<std::string>{"Could not create m_pSocket\n"});
     // Releasing the first filter frees the port for a new one.
     first = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/framework/ProfileStore.h"
 #include "simulator/RawVideoDlg.h"
 #include "simulator/RawVideoDlgTemplate.h"
+#include "tests/fakes/MessageBoxRecorder.h"
 
 namespace {
 const QString kSection = QStringLiteral("RawVideoDlg");
@@ -49,11 +50,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::vector<QString> m_messages;
-    message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
-        m_messages.push_back(text);
-        return IDOK;
-    }};
+    MessageBoxRecorder m_boxes;
 };
 
 TEST_F(RawVideoDlgTest, AnEmptyProfileOpensWithTheDefaultsAndOkAsksForAFile)
@@ -71,7 +68,7 @@ TEST_F(RawVideoDlgTest, AnEmptyProfileOpensWithTheDefaultsAndOkAsksForAFile)
     EXPECT_EQ(dlg.m_strFileName, QStringLiteral("(Not Selected yet)"));
     EXPECT_EQ(dlg.m_strSizeText, QStringLiteral("(Unknown)"));
     dlg.OnOkButton();
-    EXPECT_EQ(m_messages, std::vector<QString>{kFileMessage});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<QString>{kFileMessage});
     EXPECT_EQ(dlg.Result(), -1);
     EXPECT_TRUE(NothingStored());
 }
@@ -98,12 +95,12 @@ TEST_P(PortTableTest, TheNameGivesThePortTheSizeTextAndWhetherOkCloses)
               c.udp ? QStringLiteral("Get data from UDP stream, port:%1").arg(c.port) : QStringLiteral("(Unknown)"));
     dlg.OnOkButton();
     if (c.accepted) {
-        EXPECT_TRUE(m_messages.empty());
+        EXPECT_TRUE(m_boxes.Texts().empty());
         EXPECT_EQ(dlg.Result(), IDOK);
         EXPECT_EQ(dlg.Settings().port, c.port);
         EXPECT_EQ(StoredText(QStringLiteral("Name")), QString::fromUtf8(c.name));
     } else {
-        EXPECT_EQ(m_messages, std::vector<QString>{c.udp ? kPortMessage : kFileMessage});
+        EXPECT_EQ(m_boxes.Texts(), std::vector<QString>{c.udp ? kPortMessage : kFileMessage});
         EXPECT_EQ(dlg.Result(), -1);
         EXPECT_TRUE(NothingStored());
     }
@@ -213,7 +210,7 @@ TEST_P(RangeTest, OkChecksEveryNumberAgainstItsRange)
     target = c.value;
     dlg.OnOkButton();
     EXPECT_EQ(dlg.Result(), c.accepted ? IDOK : -1);
-    EXPECT_EQ(m_messages.size(), c.accepted ? 0u : 1u);
+    EXPECT_EQ(m_boxes.Texts().size(), c.accepted ? 0u : 1u);
     EXPECT_EQ(NothingStored(), !c.accepted);
     if (c.accepted) {
         const char* key = field == "width" ? "Width" : field == "height" ? "Height" : field == "fps" ? "Fps" : "Head";
@@ -325,7 +322,7 @@ TEST_F(RawVideoDlgTest, ThroughTheControlsAUdpNameAndAPresetAreAcceptedAndStored
         EXPECT_EQ(Edit(d, IDC_FPS)->text(), QStringLiteral("25"));
         EXPECT_EQ(List(d, IDC_RESOLUTION)->currentIndex(), 8);
         qobject_cast<QPushButton*>(d.GetDlgItem(IDOK))->click();
-        EXPECT_TRUE(m_messages.empty());
+        EXPECT_TRUE(m_boxes.Texts().empty());
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     const RawVideoSettings s = dlg.Settings();
@@ -347,7 +344,7 @@ TEST_F(RawVideoDlgTest, ThroughTheControlsCancelAndARefusedOkStoreNothing)
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("udp:7000"));
         Edit(d, IDC_WIDTH)->setText(QStringLiteral("1081"));
         qobject_cast<QPushButton*>(d.GetDlgItem(IDOK))->click();
-        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_boxes.Texts().size(), 1u);
         EXPECT_EQ(d.Window()->focusWidget(), d.GetDlgItem(IDC_WIDTH));
         EXPECT_EQ(d.Result(), -1); // still open
         qobject_cast<QPushButton*>(d.GetDlgItem(IDCANCEL))->click();
@@ -362,12 +359,12 @@ TEST_F(RawVideoDlgTest, ABadRateIsReportedAtEachNameChangeAndTheSizeUsesTheLastN
     dialog_driver::ScopedDriver driver([this](CDialog& d) {
         Edit(d, IDC_FPS)->setText(QStringLiteral("fast"));
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("udp:6000"));
-        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_boxes.Texts().size(), 1u);
         EXPECT_EQ(Edit(d, IDC_FPS)->text(), QStringLiteral("15")); // the last valid value again
         EXPECT_EQ(Label(d, IDC_FILESIZE), QStringLiteral("(Unknown)")); // the name was not read
         Edit(d, IDC_FPS)->setText(QStringLiteral("20"));
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("udp:6001"));
-        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_boxes.Texts().size(), 1u);
         EXPECT_EQ(Label(d, IDC_FILESIZE), QStringLiteral("Get data from UDP stream, port:6001"));
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/framework/MessageBox.h"
 #include "simulator/UdpRecvSocket.h"
+#include "tests/fakes/MessageBoxRecorder.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -120,11 +120,7 @@ protected:
     }
 
     test_env::DebugLines m_debug;
-    std::vector<QString> m_messages;
-    message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
-        m_messages.push_back(text);
-        return IDOK;
-    }};
+    MessageBoxRecorder m_boxes;
 };
 
 TEST_F(UdpRecvSocketTest, TheBufferIsZeroUntilAWholeFrameReplacesIt)
@@ -208,8 +204,8 @@ TEST_F(UdpRecvSocketTest, APortInUseIsReportedWithThePortAndTheErrorNumber)
     ASSERT_TRUE(first.Init(0, 16));
     CountingReceiver second;
     EXPECT_FALSE(second.Init(first.Port(), 16));
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], QStringLiteral("The socket for port %1 was not created; error %2").arg(first.Port()).arg(EADDRINUSE));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], QStringLiteral("The socket for port %1 was not created; error %2").arg(first.Port()).arg(EADDRINUSE));
     EXPECT_EQ(second.BufferLength(), 0);
 }
 

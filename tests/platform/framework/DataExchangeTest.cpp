@@ -11,6 +11,7 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/MessageBox.h"
+#include "tests/fakes/MessageBoxRecorder.h"
 
 namespace {
 DialogTemplate ThreeFields()
@@ -55,11 +56,7 @@ QLineEdit* Edit(CDialog& d, int id) { return qobject_cast<QLineEdit*>(d.GetDlgIt
 
 class DataExchangeTest : public ::testing::Test {
 protected:
-    std::vector<QString> m_messages;
-    message_box::ScopedHandler m_boxes{[this](const QString&, const QString& text, unsigned) {
-        m_messages.push_back(text);
-        return IDOK;
-    }};
+    MessageBoxRecorder m_boxes;
 };
 
 struct IntegerCase {
@@ -80,7 +77,7 @@ TEST_P(IntegerTextTest, ReadsDecimalIntegersOnly)
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.first, c.reads ? c.value : 1);
-    EXPECT_EQ(m_messages.size(), c.reads ? 0u : 1u);
+    EXPECT_EQ(m_boxes.Texts().size(), c.reads ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntegerTextTest,
@@ -107,9 +104,9 @@ TEST_F(DataExchangeTest, TheFirstFailingFieldIsReportedFocusedAndStopsThePass)
     EXPECT_EQ(dialog.first, 8);   // before the failure: read
     EXPECT_EQ(dialog.ranged, 31); // stored, then found out of range
     EXPECT_EQ(dialog.text, QStringLiteral("old")); // after it: untouched
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("1")) && m_messages[0].contains(QStringLiteral("30")))
-        << m_messages[0].toStdString();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_TRUE(m_boxes.Texts()[0].contains(QStringLiteral("1")) && m_boxes.Texts()[0].contains(QStringLiteral("30")))
+        << m_boxes.Texts()[0].toStdString();
 }
 
 TEST_F(DataExchangeTest, ListIndicesOutsideTheListSelectNothingAndTheListIsBoundOnce)
