@@ -100,12 +100,7 @@ HRESULT V4l2CapturePin::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == IAMStreamConfig::kIid) {
-        *object = static_cast<IAMStreamConfig*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CBaseOutputPin::QueryInterface(iid, object);
+    return QueryAddedInterface<IAMStreamConfig>(this, iid, object) ? S_OK : CBaseOutputPin::QueryInterface(iid, object);
 }
 
 std::optional<std::size_t> V4l2CapturePin::FindFormat(const AM_MEDIA_TYPE& type) const

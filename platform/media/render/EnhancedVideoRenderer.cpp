@@ -20,12 +20,7 @@ HRESULT EnhancedVideoRenderer::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    if (iid == IMFGetService::kIid) {
-        *object = static_cast<IMFGetService*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return VideoRenderer::QueryInterface(iid, object);
+    return QueryAddedInterface<IMFGetService>(this, iid, object) ? S_OK : VideoRenderer::QueryInterface(iid, object);
 }
 
 HRESULT EnhancedVideoRenderer::GetService(REFGUID service, REFIID iid, void** object)
