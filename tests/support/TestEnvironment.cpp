@@ -4,14 +4,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace test_env {
 QString SourcePath(const QString& relative)
@@ -42,14 +43,14 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    // Each pass sleeps until an event comes: a posted event, a window's, or at the latest this
-    // timer's, since done() may read what another thread changes without posting anything.
-    // (processEvents with a time limit never sleeps, so a loop of it spins a core.)
-    QTimer lookAgain;
-    lookAgain.start(5);
-    QEventLoop loop;
-    while (!done() && timer.elapsed() < timeoutMs)
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // processEvents with a time limit never sleeps, so a loop of it alone would spin a core; a
+    // short nap between passes keeps the loop light and, unlike a timer or a nested loop, costs
+    // no allocation (the soak tests measure memory while they wait here).
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return done();
 }
 } // namespace test_env
