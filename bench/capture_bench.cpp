@@ -147,6 +147,7 @@ void Measure(benchmark::State& state, CaptureGraph& graph, Arrive arrive)
     allocations.Report(state, frames);
     state.counters["feed_allocs_per_frame"] = static_cast<double>(allocations.OwnThreadAllocations()) / frames;
     state.counters["capture_cpu_us_per_frame"] = cpuSeconds * 1e6 / frames;
+    state.counters["grabbed_bytes"] = static_cast<double>(graph.callback.lastLength.load());
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
     benchmark::DoNotOptimize(graph.callback.checksum);
 }

@@ -24,6 +24,7 @@ public:
         if (!m_clockKnown.load(std::memory_order_relaxed) && pthread_getcpuclockid(pthread_self(), &m_clock) == 0)
             m_clockKnown.store(true, std::memory_order_release);
         checksum += buffer[0] + buffer[length - 1];
+        lastLength.store(length, std::memory_order_relaxed);
         return S_OK;
     }
 
@@ -37,6 +38,8 @@ public:
     }
 
     unsigned checksum = 0;
+    // The bytes of the last buffer shown.
+    std::atomic<LONG> lastLength{0};
 
 private:
     clockid_t m_clock{};
