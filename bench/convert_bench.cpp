@@ -33,6 +33,7 @@
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameConverter.h"
 #include "simulator/UdpRecvSocket.h"
+#include "support/AddSampleGrabber.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -287,15 +288,8 @@ void SimulatorGraph(benchmark::State& state)
         if (SUCCEEDED(hr)) {
             RECT client{0, 0, window.width(), window.height()};
             renderer.SetVideoRect(&window, &client);
-            hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                  grabberFilter.put_void());
+            hr = AddSampleGrabber(graph.get(), &callback, &grabberFilter, &grabber);
         }
-        if (SUCCEEDED(hr))
-            hr = graph->AddFilter(grabberFilter.get(), L"Sample Grabber");
-        if (SUCCEEDED(hr))
-            hr = grabberFilter.As(grabber);
-        if (SUCCEEDED(hr))
-            hr = grabber->SetCallback(&callback, 1);
         if (SUCCEEDED(hr))
             hr = graph->Render(source->Pin());
         if (FAILED(hr)) {

@@ -12,7 +12,9 @@
 #include "platform/media/filters/Source.h"
 #include "platform/media/filters/SourceStream.h"
 #include "platform/media/graph/BaseInputPin.h"
+#include "support/AddSampleGrabber.h"
 #include "support/AllocationCounter.h"
+#include "support/TouchCallback.h"
 
 namespace {
 constexpr CLSID kBenchSource = MakeGuid("0E2B7C61-3C0A-4F57-8E7B-6B1D2E3F4A51");
@@ -121,23 +123,6 @@ private:
     std::unique_ptr<Pin> m_pin;
 };
 
-// Touches the bytes the grabber shows it, as a frame consumer would read them.
-class TouchCallback final : public ISampleGrabberCB {
-public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT SampleCB(double, IMediaSample*) override { return S_OK; }
-    HRESULT BufferCB(double, BYTE* buffer, LONG length) override
-    {
-        // Called on the source's streaming thread.
-        allocation_counter::CountThisThreadAsStreaming();
-        checksum += buffer[0] + buffer[length - 1];
-        return S_OK;
-    }
-    unsigned checksum = 0;
-};
-
 void GraphThroughput(benchmark::State& state, LONG width, LONG height)
 {
     RegisterMediaPlatform();
@@ -151,15 +136,12 @@ void GraphThroughput(benchmark::State& state, LONG width, LONG height)
     ComPtr<BenchSource> source = MakeCom<BenchSource>(width, height);
     ComPtr<NullSink> sink = MakeCom<NullSink>();
     ComPtr<IBaseFilter> grabberFilter;
-    CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabberFilter.put_void());
     ComPtr<ISampleGrabber> grabber;
-    grabberFilter.As(grabber);
     TouchCallback callback;
-    grabber->SetCallback(&callback, 1);
     graph->AddFilter(source.get(), L"Source");
-    graph->AddFilter(grabberFilter.get(), L"Sample Grabber");
+    const HRESULT added = AddSampleGrabber(graph.get(), &callback, &grabberFilter, &grabber);
     graph->AddFilter(sink.get(), L"Null Sink");
-    if (FAILED(graph->Render(source->Output())) || FAILED(control->Run())) {
+    if (FAILED(added) || FAILED(graph->Render(source->Output())) || FAILED(control->Run())) {
         state.SkipWithError("graph did not build or run");
         return;
     }
