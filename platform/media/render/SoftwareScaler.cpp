@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <libyuv/convert_argb.h>
-#include <libyuv/scale_argb.h>
 
 namespace {
 // Clamps the source rectangle into the frame, on even coordinates so chroma stays aligned.
@@ -53,6 +52,5 @@ bool SoftwareScaler::Convert(const VideoFormat& format, const BYTE* data, std::s
         m_converted.resize(bytes);
     if (!ToArgb(format, planes, src, m_converted.data(), srcW * 4))
         return false;
-    return libyuv::ARGBScale(m_converted.data(), srcW * 4, srcW, srcH, dst, dstStride, width, height,
-                             libyuv::kFilterBilinear) == 0;
+    return m_bilinear.Scale(m_converted.data(), srcW * 4, srcW, srcH, dst, dstStride, width, height);
 }

@@ -3,11 +3,12 @@
 
 #include <vector>
 
+#include "platform/media/render/BilinearScaler.h"
 #include "platform/media/render/VideoFormat.h"
 
 // Converts the source rectangle of a frame (BT.601 limited range) and scales it smoothly
-// into a caller's buffer. Keeps one intermediate picture, which grows only when the source
-// size does, so converting a stream of frames allocates nothing per frame.
+// into a caller's buffer. Keeps one intermediate picture and the scaler's rows, which grow
+// only when a size does, so converting a stream of frames allocates nothing per frame.
 class SoftwareScaler {
 public:
     // Writes width x height pixels at dst (stride in bytes); false when the frame is shorter
@@ -17,4 +18,5 @@ public:
 
 private:
     std::vector<BYTE> m_converted;
+    BilinearScaler m_bilinear;
 };

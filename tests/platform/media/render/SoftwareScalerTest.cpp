@@ -1,17 +1,24 @@
 // Tests of the software conversion, the colour matrix and the frame layouts.
 #include "platform/media/render/SoftwareScaler.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
 
 #include "platform/media/render/ColorMatrix.h"
 #include "tests/fakes/ColourBars.h"
 
 namespace {
 constexpr int kTolerance = 12;
+
+using Bytes = std::vector<BYTE>;
 
 struct Pixel {
     int b, g, r;
@@ -79,6 +86,62 @@ TEST(SoftwareScaler, ASourceRectangleCropsTheFrame)
     EXPECT_NEAR(green.g, 255, kTolerance);
 }
 
+struct CropCase {
+    RECT source;
+    int width, height;
+};
+
+// What the renderers' scaler shows of a frame: the converted source rectangle, scaled as the
+// library scales it, for each layout, with one scaler going from size to size.
+TEST(SoftwareScaler, ScalesASourceRectangleAsTheLibraryDoes)
+{
+    const CropCase crops[] = {
+        {RECT{0, 0, 0, 0}, 900, 720},   {RECT{64, 32, 320, 232}, 31, 17}, {RECT{10, 6, 331, 199}, 640, 480},
+        {RECT{2, 2, 3, 240}, 5, 100},   {RECT{100, 50, 700, 52}, 300, 9}, {RECT{0, 0, 0, 0}, 213, 96},
+    };
+    for (DWORD fourcc : {FOURCC_YUY2, FOURCC_I420}) {
+        const VideoFormat format{fourcc, 720, 576};
+        Bytes frame(format.FrameBytes());
+        std::uint32_t noise = fourcc;
+        for (BYTE& byte : frame) {
+            noise = noise * 1664525u + 1013904223u;
+            byte = static_cast<BYTE>(noise >> 24);
+        }
+        FramePlanes planes;
+        ASSERT_TRUE(FramePlanes::Locate(format, frame.data(), frame.size(), &planes));
+        SoftwareScaler scaler;
+        for (const CropCase& crop : crops) {
+            const RECT r = crop.source.right > 0 ? crop.source : RECT{0, 0, format.width, format.height};
+            SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+                         std::to_string(r.bottom) + " -> " + std::to_string(crop.width) + "x" +
+                         std::to_string(crop.height));
+            const int w = r.right - r.left;
+            const int h = r.bottom - r.top;
+            Bytes argb(static_cast<std::size_t>(w) * h * 4);
+            if (fourcc == FOURCC_YUY2) {
+                ASSERT_EQ(libyuv::YUY2ToARGB(planes.y + r.top * planes.yStride + r.left * 2, planes.yStride, argb.data(),
+                                             w * 4, w, h),
+                          0);
+            } else {
+                const int chroma = r.top / 2 * planes.uvStride + r.left / 2;
+                ASSERT_EQ(libyuv::I420ToARGB(planes.y + r.top * planes.yStride + r.left, planes.yStride,
+                                             planes.u + chroma, planes.uvStride, planes.v + chroma, planes.uvStride,
+                                             argb.data(), w * 4, w, h),
+                          0);
+            }
+            Bytes expected(static_cast<std::size_t>(crop.width) * crop.height * 4);
+            ASSERT_EQ(libyuv::ARGBScale(argb.data(), w * 4, w, h, expected.data(), crop.width * 4, crop.width,
+                                        crop.height, libyuv::kFilterBilinear),
+                      0);
+            Bytes actual(expected.size());
+            ASSERT_TRUE(scaler.Convert(format, frame.data(), frame.size(), crop.source, actual.data(), crop.width * 4,
+                                       crop.width, crop.height));
+            EXPECT_EQ(std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin(),
+                      static_cast<std::ptrdiff_t>(actual.size()))
+                << "the first byte that differs";
+        }
+    }
+}
 TEST(ColorMatrix, Bt601LimitedMapsTheRangeEndsAndPrimaries)
 {
     const ColorMatrix m = ColorMatrix::Bt601Limited();
