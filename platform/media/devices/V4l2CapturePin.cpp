@@ -10,7 +10,6 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/devices/V4l2System.h"
-#include "platform/media/graph/PixelFormats.h"
 
 namespace {
 constexpr std::uint32_t kDeviceBuffers = 4;
@@ -18,11 +17,11 @@ constexpr int kPollTimeoutMs = 200;
 // Consecutive dequeue failures (EIO) after which the stream is given up.
 constexpr int kMaxConsecutiveErrors = 32;
 
-// Copies a device frame into a sample of the media type's layout: row by row where the
-// device's line length differs, and bottom-up for bitmap RGB. Returns the bytes written,
-// 0 when the frame does not fit.
+// Copies a device frame into a sample of the media type's layout (info; none for compressed
+// video): row by row where the device's line length differs, and bottom-up for bitmap RGB.
+// Returns the bytes written, 0 when the frame does not fit.
 std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* source, std::size_t used,
-                      const PixelLayout& layout, const v4l2_pix_format& pix)
+                      const PixelLayout& layout, const PixelFormatInfo* info, const v4l2_pix_format& pix)
 {
     if (layout.compression == FOURCC_MJPG) {
         if (used > capacity)
@@ -30,7 +29,6 @@ std::size_t CopyFrame(BYTE* target, std::size_t capacity, const unsigned char* s
         std::memcpy(target, source, used);
         return used;
     }
-    const PixelFormatInfo* info = PixelFormatInfo::FromCompression(layout.compression, layout.bitCount);
     const std::size_t width = pix.width;
     const std::size_t height = pix.height;
     const std::size_t needed = info ? info->FrameBytes(width, height) : 0;
@@ -237,6 +235,8 @@ HRESULT V4l2CapturePin::StartDevice()
         set.fmt.pix.height != m_pix.height)
         return VFW_E_TYPE_NOT_ACCEPTED;
     m_pix = set.fmt.pix;
+    const PixelLayout& layout = m_formats[m_connected].layout;
+    m_frameInfo = PixelFormatInfo::FromCompression(layout.compression, layout.bitCount);
     v4l2_requestbuffers request{};
     request.count = kDeviceBuffers;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -333,7 +333,7 @@ bool V4l2CapturePin::DeliverBuffer(const v4l2_buffer& buffer)
     const MappedBuffer& mapped = m_buffers[buffer.index];
     const std::size_t used = std::min<std::size_t>(buffer.bytesused ? buffer.bytesused : mapped.size(), mapped.size());
     const std::size_t copied = CopyFrame(target, static_cast<std::size_t>(sample->GetSize()), mapped.data(), used,
-                                         m_formats[m_connected].layout, m_pix);
+                                         m_formats[m_connected].layout, m_frameInfo, m_pix);
     if (copied == 0)
         return true; // a short or oversized frame is dropped
     sample->SetActualDataLength(static_cast<LONG>(copied));

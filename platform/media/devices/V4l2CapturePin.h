@@ -13,6 +13,7 @@
 #include "platform/media/devices/V4l2Device.h"
 #include "platform/media/devices/V4l2Formats.h"
 #include "platform/media/graph/BaseOutputPin.h"
+#include "platform/media/graph/PixelFormats.h"
 
 class V4l2CapturePin final : public CBaseOutputPin, public IAMStreamConfig {
 public:
@@ -68,6 +69,7 @@ private:
     MediaType m_chosenType;                // with the frame time SetFormat asked for
     std::size_t m_connected = 0;           // the format of the connection
     v4l2_pix_format m_pix{};               // what the device was set to
+    const PixelFormatInfo* m_frameInfo = nullptr; // its frames' layout, looked up at the start
     std::vector<MappedBuffer> m_buffers;
     UniqueFd m_stop;
     std::thread m_thread;
