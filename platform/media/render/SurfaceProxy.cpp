@@ -82,14 +82,14 @@ private:
 } // namespace
 
 SurfaceProxy::SurfaceProxy(QWidget* widget)
-    : m_widget(widget), m_relay(widget ? new FrameReadyRelay(widget) : nullptr) // owned by widget
+    : m_relay(widget ? new FrameReadyRelay(widget) : nullptr) // owned by widget
 {
 }
 
 bool SurfaceProxy::RequestUpdate()
 {
     MutexLock lock(m_lock);
-    if (!m_widget)
+    if (!m_relay)
         return false;
     if (!m_updateQueued.exchange(true))
         QCoreApplication::postEvent(m_relay, new FrameReadyEvent);
@@ -101,12 +101,11 @@ void SurfaceProxy::UpdateDone() { m_updateQueued.store(false); }
 void SurfaceProxy::Invalidate()
 {
     MutexLock lock(m_lock);
-    m_widget = nullptr;
     m_relay = nullptr;
 }
 
 bool SurfaceProxy::IsAlive() const
 {
     MutexLock lock(m_lock);
-    return m_widget != nullptr;
+    return m_relay != nullptr;
 }

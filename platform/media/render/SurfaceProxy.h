@@ -29,8 +29,8 @@ public:
 
 private:
     mutable Mutex m_lock;
-    QWidget* m_widget GUARDED_BY(m_lock);
-    // A child of the widget that receives the posted notifications and calls the slot.
+    // A child of the widget that receives the posted notifications and calls the slot; null
+    // once the widget is gone.
     QObject* m_relay GUARDED_BY(m_lock);
     std::atomic<bool> m_updateQueued{false};
 };
