@@ -3,6 +3,7 @@
 
 #include "app/resources/ids/Resource.h"
 #include "catalogue/ManagerView.h"
+#include "catalogue/ProfileCameraSettings.h"
 #include "catalogue/ShowFilterPropertyPages.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/CmdUI.h"
@@ -14,11 +15,14 @@
 #include "platform/media/com/Variant.h"
 #include "platform/media/devices/CaptureDeviceWatch.h"
 #include "platform/media/devices/DeviceInterfaces.h"
+#include "platform/media/devices/CaptureDeviceError.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawVideoDlg.h"
 
+#include <QTreeWidgetItem>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -48,8 +52,9 @@ HRESULT ReadText(IPropertyBag& bag, LPCOLESTR property, QString* text)
     return hr;
 }
 
-// The device's friendly name (the status of binding the bag and reading the name) and its node.
-HRESULT ReadDeviceNames(IMoniker& moniker, QString* name, std::wstring* path)
+// The device's friendly name (the status of binding the bag and reading the name), its node and
+// its identity.
+HRESULT ReadDeviceNames(IMoniker& moniker, QString* name, std::wstring* path, std::wstring* identity)
 {
     ComPtr<IPropertyBag> bag;
     HRESULT hr = moniker.BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.put_void());
@@ -57,23 +62,39 @@ HRESULT ReadDeviceNames(IMoniker& moniker, QString* name, std::wstring* path)
         hr = E_NOINTERFACE;
     name->clear();
     path->clear();
+    identity->clear();
     if (FAILED(hr))
         return hr;
     hr = ReadText(*bag, L"FriendlyName", name);
-    QString node;
-    if (SUCCEEDED(ReadText(*bag, L"DevicePath", &node)))
-        *path = node.toStdWString();
+    QString text;
+    if (SUCCEEDED(ReadText(*bag, L"DevicePath", &text)))
+        *path = text.toStdWString();
+    if (SUCCEEDED(ReadText(*bag, L"DeviceIdentity", &text)))
+        *identity = text.toStdWString();
     return hr;
+}
+
+// Tells the user why a capture device would not stream, when it said why: no USB bandwidth
+// left for its format, or another program holding it.
+void TellStartFailure(const CameraItem& item, const QString& name)
+{
+    const int error = CaptureDeviceError(item.filter.get());
+    const UINT text = error == ENOSPC ? IDS_CAMERA_NO_BANDWIDTH : error == EBUSY ? IDS_CAMERA_BUSY : 0;
+    if (text)
+        AfxMessageBox(Resources::LoadString(text).arg(name), MB_OK | MB_ICONWARNING);
 }
 } // namespace
 
 struct CVidmoDoc::FoundDevice {
     QString name;
     std::wstring path;
+    std::wstring identity;
     ComPtr<IMoniker> moniker;
 };
 
 CVidmoDoc::CVidmoDoc()
+    : m_cameraSettings(std::make_unique<ProfileCameraSettings>()),
+      m_cameraSettingsInUse(std::make_unique<camera_settings::ScopedStore>(*m_cameraSettings))
 {
     MapCommand(ID_VIEW_CAMERA, [this] { OnViewCamera(); });
     MapUpdateCommandUI(ID_VIEW_CAMERA, [this](CCmdUI* pCmdUI) { OnUpdateViewCamera(pCmdUI); });
@@ -164,8 +185,19 @@ void CVidmoDoc::AddCaptureDevices(HTREEITEM hParent)
     // Success without an enumerator (the category holds no device) gives an empty list.
     for (const FoundDevice& device : ReadDevices(monikers.get())) {
         if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
-            InsertCameraItem(tree, device.name, std::move(record), hParent);
+            DescribeDevice(InsertCameraItem(tree, device.name, std::move(record), hParent), device);
     }
+}
+
+void CVidmoDoc::DescribeDevice(HTREEITEM item, const FoundDevice& device)
+{
+    if (!item)
+        return;
+    // Two cameras of one card name read the same in the tree: node and identity tell them apart.
+    const QString text = Resources::LoadString(IDS_CAMERA_DESCRIPTION)
+                             .arg(QString::fromStdWString(device.path), QString::fromStdWString(device.identity));
+    item->setToolTip(0, text);
+    item->setData(0, Qt::AccessibleDescriptionRole, text);
 }
 
 std::unique_ptr<CameraItem> CVidmoDoc::MakeDeviceRecord(const FoundDevice& device)
@@ -177,6 +209,7 @@ std::unique_ptr<CameraItem> CVidmoDoc::MakeDeviceRecord(const FoundDevice& devic
     if (record) {
         record->filter = std::move(filter);
         record->devicePath = device.path;
+        record->deviceIdentity = device.identity;
     }
     return record;
 }
@@ -190,7 +223,8 @@ std::vector<CVidmoDoc::FoundDevice> CVidmoDoc::ReadDevices(IEnumMoniker* moniker
     ULONG fetched = 0;
     while (monikers->Next(1, moniker.put(), &fetched) == S_OK && moniker) {
         FoundDevice device;
-        if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path)) && !device.name.isEmpty()) {
+        if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path, &device.identity)) &&
+            !device.name.isEmpty()) {
             device.moniker = std::move(moniker);
             found.push_back(std::move(device));
         }
@@ -214,8 +248,12 @@ void CVidmoDoc::OnDevicesChanged(HRESULT status, ComPtr<IEnumMoniker> monikers)
         const CameraItem* record = RecordOf(tree, item);
         return record && record->kind == CaptureDevice;
     };
+    // The same camera at the same node: another camera that took the node meanwhile gets an
+    // entry of its own, with its own settings.
     const auto matches = [&](HTREEITEM item, const FoundDevice& device) {
-        return isDevice(item) && RecordOf(tree, item)->devicePath == device.path && tree.GetItemText(item) == device.name;
+        const CameraItem* record = isDevice(item) ? RecordOf(tree, item) : nullptr;
+        return record && record->deviceIdentity == device.identity && record->devicePath == device.path &&
+               tree.GetItemText(item) == device.name;
     };
 
     // Entries whose device went: deleting one shown ends its session first (DeleteCameraItem).
@@ -234,8 +272,10 @@ void CVidmoDoc::OnDevicesChanged(HRESULT status, ComPtr<IEnumMoniker> monikers)
             if (matches(item, device))
                 existing = item;
         if (!existing) {
-            if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device))
+            if (std::unique_ptr<CameraItem> record = MakeDeviceRecord(device)) {
                 existing = InsertCameraItem(tree, device.name, std::move(record), local, previous);
+                DescribeDevice(existing, device);
+            }
         }
         if (existing)
             previous = existing;
@@ -317,8 +357,16 @@ void CVidmoDoc::OnViewCamera()
                 return;
         }
     }
-    if (CCameraView* camera = GetCameraView())
-        camera->ViewCamera(*item);
+    CCameraView* camera = GetCameraView();
+    if (!camera)
+        return;
+    const bool starting = item->active == 0;
+    camera->ViewCamera(*item);
+    if (starting && item->kind == CaptureDevice && item->active == 0) {
+        CManagerView* view = GetManagerView();
+        HTREEITEM selected = view ? view->GetTreeCtrl().GetSelectedItem() : nullptr;
+        TellStartFailure(*item, selected ? view->GetTreeCtrl().GetItemText(selected) : QString());
+    }
 }
 
 void CVidmoDoc::OnProperty()

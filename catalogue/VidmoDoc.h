@@ -11,6 +11,10 @@
 #include "platform/media/com/ComPtr.h"
 
 class CaptureDeviceWatch;
+class CameraSettingsStore;
+namespace camera_settings {
+class ScopedStore;
+}
 class CCameraView;
 class CCmdUI;
 struct IEnumMoniker;
@@ -62,10 +66,15 @@ private:
     static std::vector<FoundDevice> ReadDevices(IEnumMoniker* monikers);
     // A capture-device record for a found device, or null when it cannot be bound.
     static std::unique_ptr<CameraItem> MakeDeviceRecord(const FoundDevice& device);
+    // Gives a device's entry its node and identity as tool tip and accessible description.
+    static void DescribeDevice(HTREEITEM item, const FoundDevice& device);
 
     // Inserts caption as the last child of hParent and attaches record; the tree then owns it.
     HTREEITEM InsertCameraItem(CTreeCtrl& tree, const QString& caption, std::unique_ptr<CameraItem> record,
                                HTREEITEM hParent, HTREEITEM hInsertAfter = TVI_LAST);
 
     std::unique_ptr<CaptureDeviceWatch> m_deviceWatch;
+    // The cameras' formats and control values live in the profile while the document does.
+    std::unique_ptr<CameraSettingsStore> m_cameraSettings;
+    std::unique_ptr<camera_settings::ScopedStore> m_cameraSettingsInUse;
 };

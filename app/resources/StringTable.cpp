@@ -31,6 +31,17 @@ constexpr StringEntry kStrings[] = {
     {IDS_SUPPORT_CONTACTS, "Quarnel Support Contacts", nullptr},
     {IDS_DEMO_CAMERAS, "Quarnel Demo Cameras", nullptr},
     {IDS_BLACK_LIST, "Black List", nullptr},
+    {IDS_CAMERA_DESCRIPTION, "Node %1, camera %2", "节点 %1，摄像头 %2"},
+    {IDS_CAMERA_NO_BANDWIDTH,
+     "\"%1\" cannot start its video: there is not enough USB bandwidth left for the size and format it was asked "
+     "for (another camera on the same USB bus may be using it). Choose a smaller frame size or a compressed format "
+     "on its Capture Format page (Property ...), or plug it into another USB port, then choose View Camera again.",
+     "“%1”无法开始视频：USB 带宽不足以传输所请求的尺寸和格式（同一 USB 总线上的另一台摄像头可能正在占用）。"
+     "请在其“Capture Format”页（Property ...）上选择较小的帧尺寸或压缩格式，或将其插入另一个 USB 接口，然后再次选择 View Camera。"},
+    {IDS_CAMERA_BUSY,
+     "\"%1\" is being used by another program. Close that program, or stop its video, then choose View Camera "
+     "again.",
+     "“%1”正被另一个程序使用。请关闭该程序或停止其视频，然后再次选择 View Camera。"},
 
     {ID_FILE_NEW, "Make a new document\nNew", "创建一个新文档\n新建"},
     {ID_FILE_OPEN, "Open a document that already exists\nOpen", "打开一个已有的文档\n打开"},

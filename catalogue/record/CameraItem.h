@@ -24,4 +24,7 @@ struct CameraItem {
     // A capture device's node as its moniker names it ("DevicePath"); with the caption it tells
     // which device an entry stands for when devices come and go.
     std::wstring devicePath;
+    // Who the capture device is, whatever its node ("DeviceIdentity"): its settings are kept
+    // under it.
+    std::wstring deviceIdentity;
 };

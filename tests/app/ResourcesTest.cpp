@@ -137,8 +137,10 @@ TEST_F(ResourcesTest, PromptAndToolTipAreTheTwoHalvesOfACommandString)
 
 TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStrings)
 {
-    const std::set<UINT> expected = ExpectedStringIds();
+    std::set<UINT> expected = ExpectedStringIds();
     ASSERT_EQ(expected.size(), 70u);
+    // Beside them: a camera entry's description, and why a camera would not stream.
+    expected.insert({64200, 64201, 64202});
     for (LANGID language : kLanguages) {
         const ResourceSet set = VidmoResourceSet(language);
         std::set<UINT> ids;

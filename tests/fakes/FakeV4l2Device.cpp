@@ -125,6 +125,125 @@ void FakeV4l2Device::SetOpenError(int error)
     m_openError = error;
 }
 
+void FakeV4l2Device::SetFormatDescription(std::uint32_t pixelFormat, std::string description)
+{
+    std::lock_guard guard(m_lock);
+    m_descriptions[pixelFormat] = std::move(description);
+}
+
+void FakeV4l2Device::SetBusInfo(std::string busInfo)
+{
+    std::lock_guard guard(m_lock);
+    m_busInfo = std::move(busInfo);
+}
+
+void FakeV4l2Device::SkipSequence(std::uint32_t count)
+{
+    std::lock_guard guard(m_lock);
+    m_sequence += count;
+}
+
+void FakeV4l2Device::ChangeControlElsewhere(std::uint32_t id, std::int64_t value)
+{
+    {
+        std::lock_guard guard(m_lock);
+        FakeControl* c = FindControl(id);
+        if (!c)
+            return;
+        c->value = value;
+        AnnounceLocked(*c, V4L2_EVENT_CTRL_CH_VALUE);
+    }
+    Wake();
+}
+
+void FakeV4l2Device::SetControlFlagsElsewhere(std::uint32_t id, std::uint32_t flags)
+{
+    {
+        std::lock_guard guard(m_lock);
+        FakeControl* c = FindControl(id);
+        if (!c)
+            return;
+        c->flags = flags;
+        AnnounceLocked(*c, V4L2_EVENT_CTRL_CH_FLAGS);
+    }
+    Wake();
+}
+
+int FakeV4l2Device::Subscriptions() const
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(m_subscribed.size());
+}
+
+void FakeV4l2Device::AnnounceLocked(const FakeControl& c, std::uint32_t changes)
+{
+    if (std::find(m_subscribed.begin(), m_subscribed.end(), c.id) == m_subscribed.end())
+        return;
+    v4l2_event event{};
+    event.type = V4L2_EVENT_CTRL;
+    event.id = c.id;
+    event.u.ctrl.changes = changes;
+    event.u.ctrl.type = c.type;
+    event.u.ctrl.value = static_cast<std::int32_t>(c.value);
+    event.u.ctrl.flags = c.flags;
+    event.u.ctrl.minimum = static_cast<std::int32_t>(c.minimum);
+    event.u.ctrl.maximum = static_cast<std::int32_t>(c.maximum);
+    event.u.ctrl.step = static_cast<std::int32_t>(c.step);
+    event.u.ctrl.default_value = static_cast<std::int32_t>(c.defaultValue);
+    event.sequence = m_eventSequence++;
+    m_pendingEvents.push_back(event);
+}
+
+int FakeV4l2Device::Subscribe(v4l2_event_subscription& subscription, bool subscribe)
+{
+    if (!subscribe) {
+        if (subscription.type == V4L2_EVENT_ALL)
+            m_subscribed.clear();
+        else
+            std::erase(m_subscribed, subscription.id);
+        m_pendingEvents.clear();
+        return 0;
+    }
+    if (subscription.type != V4L2_EVENT_CTRL || !FindControl(subscription.id))
+        return Fail(EINVAL);
+    if (std::find(m_subscribed.begin(), m_subscribed.end(), subscription.id) == m_subscribed.end())
+        m_subscribed.push_back(subscription.id);
+    return 0;
+}
+
+int FakeV4l2Device::DequeueEvent(v4l2_event& event)
+{
+    if (m_pendingEvents.empty())
+        return Fail(ENOENT);
+    event = m_pendingEvents.front();
+    m_pendingEvents.pop_front();
+    event.pending = static_cast<std::uint32_t>(m_pendingEvents.size());
+    return 0;
+}
+
+PollResult FakeV4l2Device::PollEvent(int stopFd, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_unplugged)
+                return PollResult::Error;
+            if (!m_pendingEvents.empty())
+                return PollResult::Ready;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return PollResult::TimedOut;
+        // The wake descriptor is shared with the streaming poll, so it is not drained here: a
+        // short wait instead keeps both waits seeing every change.
+        pollfd fds[2] = {{m_wake.get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int n = ::poll(fds, 2, static_cast<int>(std::min<std::int64_t>(left.count(), 5)));
+        if (n > 0 && (fds[1].revents & POLLIN))
+            return PollResult::Stopped;
+    }
+}
+
 void FakeV4l2Device::HoldOpens(bool held)
 {
     std::lock_guard guard(m_lock);
@@ -333,6 +452,10 @@ int FakeV4l2Device::Handle(unsigned long request, void* argument)
     case VIDIOC_S_CTRL: return SetControl(arg);
     case VIDIOC_G_EXT_CTRLS: return ExtControls(arg, false);
     case VIDIOC_S_EXT_CTRLS: return ExtControls(arg, true);
+    // Events.
+    case VIDIOC_SUBSCRIBE_EVENT: return Subscribe(arg, true);
+    case VIDIOC_UNSUBSCRIBE_EVENT: return Subscribe(arg, false);
+    case VIDIOC_DQEVENT: return DequeueEvent(arg);
     default: return Fail(ENOTTY);
     }
 }
@@ -342,7 +465,7 @@ int FakeV4l2Device::QueryCapability(v4l2_capability& cap)
     cap = {};
     CopyName(reinterpret_cast<char*>(cap.driver), sizeof cap.driver, "fake");
     CopyName(reinterpret_cast<char*>(cap.card), sizeof cap.card, m_card);
-    CopyName(reinterpret_cast<char*>(cap.bus_info), sizeof cap.bus_info, "platform:fake");
+    CopyName(reinterpret_cast<char*>(cap.bus_info), sizeof cap.bus_info, m_busInfo);
     cap.device_caps = m_caps;
     cap.capabilities = m_caps | V4L2_CAP_DEVICE_CAPS;
     return 0;
@@ -353,7 +476,10 @@ int FakeV4l2Device::EnumFormat(v4l2_fmtdesc& desc)
     if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc.index >= m_formats.size())
         return Fail(EINVAL);
     desc.pixelformat = m_formats[desc.index].pixelFormat;
-    CopyName(reinterpret_cast<char*>(desc.description), sizeof desc.description, "fake format");
+    const auto described = m_descriptions.find(desc.pixelformat);
+    CopyName(reinterpret_cast<char*>(desc.description), sizeof desc.description,
+             described != m_descriptions.end() ? described->second : "fake format");
+    desc.flags = desc.pixelformat == V4L2_PIX_FMT_MJPEG ? V4L2_FMT_FLAG_COMPRESSED : 0;
     return 0;
 }
 
@@ -379,7 +505,12 @@ int FakeV4l2Device::EnumFrameSizes(v4l2_frmsizeenum& size)
 int FakeV4l2Device::EnumFrameIntervals(v4l2_frmivalenum& interval)
 {
     const FakeFormat* format = FindFormat(interval.pixel_format);
-    if (!format || interval.index >= format->intervals.size())
+    if (format && format->intervalRange && interval.index == 0) {
+        interval.type = V4L2_FRMIVAL_TYPE_STEPWISE;
+        interval.stepwise = *format->intervalRange;
+        return 0;
+    }
+    if (!format || format->intervalRange || interval.index >= format->intervals.size())
         return Fail(EINVAL);
     interval.type = V4L2_FRMIVAL_TYPE_DISCRETE;
     interval.discrete = format->intervals[interval.index];

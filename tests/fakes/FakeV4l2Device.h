@@ -23,6 +23,8 @@ struct FakeFormat {
     // Set for a stepwise size range instead of discrete sizes.
     std::optional<v4l2_frmsize_stepwise> stepwise;
     std::vector<v4l2_fract> intervals{{1, 30}};
+    // Set for a stepwise interval range instead of the discrete intervals.
+    std::optional<v4l2_frmival_stepwise> intervalRange;
 };
 
 struct FakeControl {
@@ -57,6 +59,10 @@ public:
     void RepeatNextControl(std::uint32_t id, int times);
     // Open fails with this errno (0: open works).
     void SetOpenError(int error);
+    // The description VIDIOC_ENUM_FMT gives a pixel format (default "fake format").
+    void SetFormatDescription(std::uint32_t pixelFormat, std::string description);
+    // The bus the driver reports (default "platform:fake").
+    void SetBusInfo(std::string busInfo);
     // While held, an open waits (as one of a device that is slow to wake up does) until released.
     void HoldOpens(bool held);
     // Opens waiting now.
@@ -74,6 +80,16 @@ public:
     void FailMmap(bool fail);
     // The device vanishes: every call fails with ENODEV and polls report an error.
     void Unplug();
+    // The driver numbers the next frame count higher than it would, as one that had no buffer
+    // for count frames.
+    void SkipSequence(std::uint32_t count);
+    // Another program changes a control's value or flags: subscribers to the control's events
+    // get one (the code under test's own changes send none, as the driver does for the handle
+    // that made them).
+    void ChangeControlElsewhere(std::uint32_t id, std::int64_t value);
+    void SetControlFlagsElsewhere(std::uint32_t id, std::uint32_t flags);
+    // Controls whose events are subscribed to now.
+    int Subscriptions() const;
 
     // What the code under test did.
     int OpenHandles() const;
@@ -98,6 +114,7 @@ public:
     void* Mmap(std::size_t length, std::int64_t offset);
     int Munmap(void* address, std::size_t length);
     PollResult Poll(int stopFd, int timeoutMs);
+    PollResult PollEvent(int stopFd, int timeoutMs);
 
 private:
     struct Event {
@@ -144,6 +161,10 @@ private:
     int GetControl(v4l2_control& ctrl);
     int SetControl(v4l2_control& ctrl);
     int ExtControls(v4l2_ext_controls& list, bool set);
+    int Subscribe(v4l2_event_subscription& subscription, bool subscribe);
+    int DequeueEvent(v4l2_event& event);
+    // Queues a control event for control c if it is subscribed to.
+    void AnnounceLocked(const FakeControl& c, std::uint32_t changes);
 
     bool ReadyLocked() const;
     FakeControl* FindControl(std::uint32_t id);
@@ -177,6 +198,11 @@ private:
     v4l2_pix_format m_format{};
     v4l2_fract m_interval{1, 30};
     std::uint32_t m_sequence = 0;
+    std::map<std::uint32_t, std::string> m_descriptions;
+    std::string m_busInfo = "platform:fake";
+    std::vector<std::uint32_t> m_subscribed;
+    std::deque<v4l2_event> m_pendingEvents;
+    std::uint32_t m_eventSequence = 0;
     std::int64_t m_timestampUs = 1'000'000;
     UniqueFd m_wake;
 };

@@ -17,6 +17,7 @@ public:
     void* Mmap(std::size_t length, std::int64_t offset) override { return m_device->Mmap(length, offset); }
     int Munmap(void* address, std::size_t length) override { return m_device->Munmap(address, length); }
     PollResult Poll(int stopFd, int timeoutMs) override { return m_device->Poll(stopFd, timeoutMs); }
+    PollResult PollEvent(int stopFd, int timeoutMs) override { return m_device->PollEvent(stopFd, timeoutMs); }
 
 private:
     std::shared_ptr<FakeV4l2Device> m_device;

@@ -113,6 +113,22 @@ int FakeV4l2System::OpenHandles() const { return Total(&FakeV4l2Device::OpenHand
 
 int FakeV4l2System::LiveMappings() const { return Total(&FakeV4l2Device::LiveMappings); }
 
+void FakeV4l2System::AddLink(const std::string& link, const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    m_links.emplace_back(link, path);
+}
+
+std::vector<std::string> FakeV4l2System::LinksTo(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    std::vector<std::string> links;
+    for (const auto& [link, node] : m_links)
+        if (node == path)
+            links.push_back(link);
+    return links;
+}
+
 std::vector<std::string> FakeV4l2System::ListNodes()
 {
     std::lock_guard guard(m_lock);

@@ -24,6 +24,8 @@ public:
     // The node goes as a driver unregisters it: its device is unplugged (open handles fail with
     // ENODEV), it is no longer listed, and watches hear of it.
     void Remove(const std::string& path);
+    // A persistent link (such as /dev/v4l/by-id/usb-...-video-index0) to the node at path.
+    void AddLink(const std::string& link, const std::string& path);
     // Watches made and not yet ended.
     int Watches() const;
     // Total open handles over every node: zero once everything was closed.
@@ -31,6 +33,7 @@ public:
     int LiveMappings() const;
 
     std::vector<std::string> ListNodes() override;
+    std::vector<std::string> LinksTo(const std::string& path) override;
     std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override;
     std::unique_ptr<NodeWatch> WatchNodes(std::function<void()> changed) override;
     // Watches hear of it, on the calling thread.
@@ -47,6 +50,7 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<std::pair<std::string, std::shared_ptr<FakeV4l2Device>>> m_nodes;
+    std::vector<std::pair<std::string, std::string>> m_links; // link, node
     mutable std::mutex m_watchLock;
     std::vector<Watch*> m_watches;
     v4l2_system::ScopedOverride m_override;

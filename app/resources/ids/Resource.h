@@ -34,3 +34,9 @@ inline constexpr UINT IDS_CONTACT_GROUPS = 64002;
 inline constexpr UINT IDS_SUPPORT_CONTACTS = 64003;
 inline constexpr UINT IDS_DEMO_CAMERAS = 64004;
 inline constexpr UINT IDS_BLACK_LIST = 64005;
+
+// A capture device's entry: its node and identity (tool tip and accessible description), and why
+// it would not stream.
+inline constexpr UINT IDS_CAMERA_DESCRIPTION = 64200;
+inline constexpr UINT IDS_CAMERA_NO_BANDWIDTH = 64201;
+inline constexpr UINT IDS_CAMERA_BUSY = 64202;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,16 @@ struct DeviceControl {
     std::int64_t value = 0;
     // Inactive, read-only, grabbed (while streaming) or disabled: shown but not editable.
     bool editable = true;
+    // The driver's V4L2_CTRL_FLAG_ bits.
+    std::uint32_t flags = 0;
     std::vector<ControlMenuItem> menu;
+};
+
+// A control's new state, as the driver announced it.
+struct ControlChange {
+    std::uint32_t id = 0;
+    std::int64_t value = 0;
+    std::uint32_t flags = 0;
 };
 
 // A group of controls shown on one tab.
@@ -43,5 +53,15 @@ struct IDeviceControls : IUnknown {
     // The device's controls grouped by class, with current values and flags.
     virtual HRESULT GetControls(std::vector<DeviceControlClass>* classes) = 0;
     // Sets one control (a button is pressed by any value); the device's own status on failure.
+    // A value the user may keep is remembered for the camera and set again at its next open.
     virtual HRESULT SetControl(std::uint32_t id, std::int64_t value) = 0;
+    // Sets every control the user may change to the driver's default (automatic modes first)
+    // and forgets the values remembered for the camera.
+    virtual HRESULT SetDefaults() = 0;
+    // Calls changed on a thread of its own with each control whose value or flags were changed
+    // by someone else (another program), until StopWatching; one watch at a time. Subscribes to
+    // the driver's control events: E_NOTIMPL when the driver has none.
+    virtual HRESULT WatchChanges(std::function<void(const ControlChange& change)> changed) = 0;
+    // Ends the watch; returns once no call of changed is under way.
+    virtual HRESULT StopWatching() = 0;
 };

@@ -3,7 +3,9 @@
 
 #include <linux/videodev2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/media/devices/V4l2System.h"
 
@@ -30,7 +32,26 @@ std::vector<DeviceNode> DeviceNodes::Find()
         const std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
         if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING))
             continue;
-        nodes.push_back({path, Text(cap.card, sizeof cap.card), Text(cap.bus_info, sizeof cap.bus_info)});
+        DeviceNode node{path, Text(cap.card, sizeof cap.card), Text(cap.bus_info, sizeof cap.bus_info), {}};
+        node.identity = IdentityOf(system.LinksTo(path), node.busInfo, node.card);
+        nodes.push_back(std::move(node));
     }
     return nodes;
+}
+
+std::string DeviceNodes::IdentityOf(const std::vector<std::string>& links, const std::string& busInfo,
+                                    const std::string& card)
+{
+    for (const std::string_view folder : {"/dev/v4l/by-id/", "/dev/v4l/by-path/"}) {
+        std::vector<std::string> found;
+        for (const std::string& link : links)
+            if (link.size() > folder.size() && link.compare(0, folder.size(), folder) == 0)
+                found.push_back(link);
+        // Several links of one kind (a driver naming a node twice) give the same answer each time.
+        if (!found.empty())
+            return *std::min_element(found.begin(), found.end());
+    }
+    if (busInfo.empty() && card.empty())
+        return {};
+    return busInfo + " " + card;
 }

@@ -14,6 +14,8 @@ HRESULT DevicePropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*)
         text = &m_node.card;
     else if (std::wcscmp(name, L"DevicePath") == 0)
         text = &m_node.path;
+    else if (std::wcscmp(name, L"DeviceIdentity") == 0)
+        text = &m_node.identity;
     else
         return E_INVALIDARG;
     const std::wstring wide = QString::fromStdString(*text).toStdWString();

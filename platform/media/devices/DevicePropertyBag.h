@@ -1,4 +1,4 @@
-// The property bag of a device moniker: "FriendlyName" (the card name) and "DevicePath".
+// The property bag of a device moniker: "FriendlyName" (the card name), "DevicePath" and "DeviceIdentity".
 #pragma once
 
 #include "platform/media/com/ComObject.h"

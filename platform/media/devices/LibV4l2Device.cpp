@@ -31,9 +31,13 @@ void* LibV4l2Device::Mmap(std::size_t length, std::int64_t offset)
 
 int LibV4l2Device::Munmap(void* address, std::size_t length) { return v4l2_munmap(address, length); }
 
-PollResult LibV4l2Device::Poll(int stopFd, int timeoutMs)
+PollResult LibV4l2Device::Poll(int stopFd, int timeoutMs) { return PollFor(POLLIN, stopFd, timeoutMs); }
+
+PollResult LibV4l2Device::PollEvent(int stopFd, int timeoutMs) { return PollFor(POLLPRI, stopFd, timeoutMs); }
+
+PollResult LibV4l2Device::PollFor(short events, int stopFd, int timeoutMs)
 {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_fd, events, 0}, {stopFd, POLLIN, 0}};
     const int n = ::poll(fds, 2, timeoutMs);
     if (n < 0)
         return errno == EINTR ? PollResult::TimedOut : PollResult::Failed;

@@ -18,8 +18,11 @@ public:
     void* Mmap(std::size_t length, std::int64_t offset) override;
     int Munmap(void* address, std::size_t length) override;
     PollResult Poll(int stopFd, int timeoutMs) override;
+    PollResult PollEvent(int stopFd, int timeoutMs) override;
 
 private:
     explicit LibV4l2Device(int fd) : m_fd(fd) {}
+    // Waits for what events asks of the node (POLLIN: a buffer, POLLPRI: an event).
+    PollResult PollFor(short events, int stopFd, int timeoutMs);
     int m_fd;
 };

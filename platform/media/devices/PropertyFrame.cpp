@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,7 +52,17 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
         page->Activate(tabs);
     if (tabs->count() == 0)
         tabs->addTab(new QLabel(QDialog::tr("This device has no settings to change."), tabs), QDialog::tr("General"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    // Controls act at once; what a page keeps (a format choice) it keeps at OK or Apply.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, &dialog);
+    const auto applyAll = [&made] {
+        for (auto& page : made)
+            page->Apply();
+    };
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, applyAll] {
+        applyAll();
+        dialog.accept();
+    });
+    QObject::connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, &dialog, applyAll);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (owner)

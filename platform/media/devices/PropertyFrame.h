@@ -11,7 +11,8 @@
 class QDialog;
 
 // Makes each page class through the class registry, gives it the objects, and shows a modal
-// dialog captioned caption over owner. Returns once the dialog is closed: S_OK, or the first
+// dialog captioned caption over owner, with OK, Cancel and Apply (OK and Apply have every page
+// keep its choices). Returns once the dialog is closed: S_OK, or the first
 // failing status of making or preparing a page (no dialog is shown then).
 HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objects, IUnknown** objectList,
                                ULONG pages, const CLSID* pageClasses, DWORD locale, DWORD reserved, void* reserved2);

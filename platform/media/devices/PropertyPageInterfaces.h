@@ -13,6 +13,8 @@ struct IPropertyPage : IUnknown {
     virtual HRESULT SetObjects(ULONG count, IUnknown** objects) = 0;
     // Adds the page's tabs to the frame; the tab widget owns them and outlives the page's use.
     virtual HRESULT Activate(QTabWidget* tabs) = 0;
+    // OK or Apply was pressed: the page keeps what its widgets were set to.
+    virtual HRESULT Apply() = 0;
     // The frame is closing: the page lets go of its widgets.
     virtual HRESULT Deactivate() = 0;
 };

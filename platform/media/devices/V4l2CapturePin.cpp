@@ -5,7 +5,9 @@
 #include <sys/eventfd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/media/com/ClassRegistry.h"
@@ -76,11 +78,22 @@ V4l2CapturePin::V4l2CapturePin(CBaseFilter* filter, CCritSec* lock)
 
 V4l2CapturePin::~V4l2CapturePin() { StopDevice(); }
 
-void V4l2CapturePin::Attach(V4l2Device& device, std::vector<V4l2Format> formats)
+void V4l2CapturePin::Attach(V4l2Device& device, std::vector<V4l2Format> formats, std::optional<V4l2Format> preferred)
 {
     CAutoLock lock(m_pLock);
     m_device = &device;
     m_formats = std::move(formats);
+    m_preferred = preferred.has_value();
+    m_preferredRefused = false;
+    m_lastError = 0;
+    if (preferred) {
+        // Offered once, first: the same layout and size further down goes.
+        std::erase_if(m_formats, [&](const V4l2Format& f) {
+            return f.layout.subtype == preferred->layout.subtype && f.width == preferred->width &&
+                   f.height == preferred->height;
+        });
+        m_formats.insert(m_formats.begin(), std::move(*preferred));
+    }
 }
 
 void V4l2CapturePin::Detach()
@@ -92,6 +105,7 @@ void V4l2CapturePin::Detach()
     m_chosen.reset();
     m_chosenType.Clear();
     m_connected = 0;
+    m_preferred = false;
 }
 
 HRESULT V4l2CapturePin::QueryInterface(REFIID iid, void** object)
@@ -120,7 +134,11 @@ HRESULT V4l2CapturePin::CheckMediaType(const MediaType* type)
     if (!type)
         return E_POINTER;
     const auto index = FindFormat(type->get());
-    if (!index || (m_chosen && *index != *m_chosen))
+    if (!index)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    if (m_preferred && *index == 0)
+        return m_preferredRefused ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
+    if (m_chosen && *index != *m_chosen)
         return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;
 }
@@ -152,11 +170,23 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
     set.fmt.pix.width = format.width;
     set.fmt.pix.height = format.height;
     set.fmt.pix.field = V4L2_FIELD_NONE;
-    if (IoctlRetrying(*m_device, VIDIOC_S_FMT, &set) != 0)
-        return HresultFromErrno(errno);
-    if (set.fmt.pix.pixelformat != format.layout.pixelFormat || set.fmt.pix.width != format.width ||
-        set.fmt.pix.height != format.height)
-        return VFW_E_TYPE_NOT_ACCEPTED;
+    const bool setDone = IoctlRetrying(*m_device, VIDIOC_S_FMT, &set) == 0;
+    const int error = setDone ? 0 : errno;
+    if (error == EBUSY)
+        m_lastError = EBUSY; // another program streams from the node: no format helps
+    const bool taken = setDone && set.fmt.pix.pixelformat == format.layout.pixelFormat &&
+                       set.fmt.pix.width == format.width && set.fmt.pix.height == format.height;
+    if (!taken) {
+        if (m_preferred && *index == 0 && !m_preferredRefused && error != EBUSY) {
+            m_preferredRefused = true;
+            char line[128];
+            std::snprintf(line, sizeof line, "The camera's chosen format %s %ux%u was refused by the driver; "
+                          "another is used\n", FourCCText(format.layout.pixelFormat).c_str(), format.width,
+                          format.height);
+            OutputDebugString(std::string_view(line));
+        }
+        return setDone ? VFW_E_TYPE_NOT_ACCEPTED : HresultFromErrno(error);
+    }
     m_pix = set.fmt.pix;
     m_connected = *index;
     // The frame time of the agreed type; the driver picks its nearest interval.
@@ -167,6 +197,10 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
                                           10'000'000u};
         IoctlRetrying(*m_device, VIDIOC_S_PARM, &parm); // drivers without frame rates keep theirs
     }
+    v4l2_streamparm current{};
+    current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    m_interval = IoctlRetrying(*m_device, VIDIOC_G_PARM, &current) == 0 ? current.parm.capture.timeperframe
+                                                                        : v4l2_fract{0, 0};
     return CBaseOutputPin::CompleteConnect(receivePin);
 }
 
@@ -218,6 +252,12 @@ HRESULT V4l2CapturePin::Inactive()
     return hr;
 }
 
+HRESULT V4l2CapturePin::Refused(int error)
+{
+    m_lastError = error;
+    return HresultFromErrno(error);
+}
+
 HRESULT V4l2CapturePin::StartDevice()
 {
     if (!m_device)
@@ -230,7 +270,7 @@ HRESULT V4l2CapturePin::StartDevice()
     set.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     set.fmt.pix = m_pix;
     if (IoctlRetrying(*m_device, VIDIOC_S_FMT, &set) != 0)
-        return HresultFromErrno(errno);
+        return Refused(errno);
     if (set.fmt.pix.pixelformat != m_pix.pixelformat || set.fmt.pix.width != m_pix.width ||
         set.fmt.pix.height != m_pix.height)
         return VFW_E_TYPE_NOT_ACCEPTED;
@@ -242,7 +282,7 @@ HRESULT V4l2CapturePin::StartDevice()
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     if (IoctlRetrying(*m_device, VIDIOC_REQBUFS, &request) != 0)
-        return HresultFromErrno(errno);
+        return Refused(errno);
     m_started = true; // from here StopDevice releases the device's buffers
     if (request.count == 0)
         return E_OUTOFMEMORY;
@@ -263,10 +303,13 @@ HRESULT V4l2CapturePin::StartDevice()
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (IoctlRetrying(*m_device, VIDIOC_STREAMON, &type) != 0)
-        return HresultFromErrno(errno);
+        return Refused(errno);
     m_queued = static_cast<int>(m_buffers.size());
     m_timeOffset.reset();
     m_lastStart = -1;
+    m_framesDelivered = 0;
+    m_framesDropped = 0;
+    m_lastSequence.reset();
     m_thread = std::thread([this] { Stream(); });
     return S_OK;
 }
@@ -357,7 +400,31 @@ bool V4l2CapturePin::DeliverBuffer(const v4l2_buffer& buffer)
     REFERENCE_TIME stop = start + (vih && vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : 1);
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
-    return Deliver(sample.get()) == S_OK;
+    const HRESULT delivered = Deliver(sample.get());
+    m_framesDelivered.fetch_add(1, std::memory_order_relaxed);
+    return delivered == S_OK;
+}
+
+void V4l2CapturePin::CountDropped(const v4l2_buffer& buffer)
+{
+    // The driver numbers every frame it captures; a number skipped is a frame it had no buffer
+    // for. Numbers wrap at 2^32, which unsigned subtraction handles.
+    if (m_lastSequence) {
+        const std::uint32_t gap = buffer.sequence - *m_lastSequence - 1u;
+        if (gap != 0 && gap < (1u << 31))
+            m_framesDropped.fetch_add(gap, std::memory_order_relaxed);
+    }
+    m_lastSequence = buffer.sequence;
+}
+
+bool V4l2CapturePin::FormatInUse(v4l2_pix_format* pix, v4l2_fract* interval) const
+{
+    CAutoLock lock(m_pLock);
+    if (!IsConnected() || !m_device)
+        return false;
+    *pix = m_pix;
+    *interval = m_interval;
+    return true;
 }
 
 void V4l2CapturePin::Stream()
@@ -391,6 +458,7 @@ void V4l2CapturePin::Stream()
         errorsInARow = 0;
         if (buffer.index >= m_buffers.size())
             continue;
+        CountDropped(buffer);
         bool more = true;
         // A buffer the driver flagged as damaged is not shown; while paused nothing is delivered.
         if (!(buffer.flags & V4L2_BUF_FLAG_ERROR) && m_pFilter->State() == State_Running)

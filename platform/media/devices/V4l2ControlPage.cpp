@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+
+#include "platform/media/devices/V4l2Controls.h"
 
 namespace {
 int ToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
@@ -72,6 +75,14 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
             }
             Show(editor);
         }
+        auto* defaults = new QPushButton(QDialog::tr("Defaults"), page);
+        defaults->setAccessibleName(QDialog::tr("Defaults"));
+        defaults->setToolTip(QDialog::tr("Sets every control to the camera's default and forgets the values kept for it"));
+        QObject::connect(defaults, &QPushButton::clicked, defaults, [this] {
+            if (m_controls && SUCCEEDED(m_controls->SetDefaults()))
+                Refresh();
+        });
+        form->addRow(defaults);
         scroll->setWidget(page);
         scroll->setWidgetResizable(true);
         // The frame grows to the widest page, so no page is cut on the right; only a screen
@@ -83,13 +94,33 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
         scroll->setMinimumWidth(std::min(wanted, widest));
         tabs->addTab(scroll, QString::fromStdString(group.name));
     }
+    m_context = std::make_unique<QObject>();
+    QObject* context = m_context.get();
+    // Runs on the watch's thread: the editors are touched on the UI thread only.
+    m_controls->WatchChanges([this, context](const ControlChange& change) {
+        QMetaObject::invokeMethod(context, [this, change] { OnChanged(change); }, Qt::QueuedConnection);
+    });
     return S_OK;
 }
 
 HRESULT V4l2ControlPage::Deactivate()
 {
+    if (m_controls)
+        m_controls->StopWatching();
+    m_context.reset();
     m_editors.clear();
     return S_OK;
+}
+
+void V4l2ControlPage::OnChanged(const ControlChange& change)
+{
+    for (Editor& editor : m_editors)
+        if (editor.control.id == change.id) {
+            editor.control.value = change.value;
+            editor.control.flags = change.flags;
+            editor.control.editable = V4l2Controls::EditableWith(change.flags);
+            Show(editor);
+        }
 }
 
 QWidget* V4l2ControlPage::MakeEditor(Editor& editor, QWidget* parent)

@@ -1,6 +1,9 @@
 // The property page of a capture device: one tab per control class, one editor per control.
 #pragma once
 
+#include <QObject>
+
+#include <memory>
 #include <vector>
 
 #include "platform/media/com/ComObject.h"
@@ -20,8 +23,13 @@ public:
     HRESULT SetObjects(ULONG count, IUnknown** objects) override;
     // Integers as a slider with a spin box, booleans as check boxes, menus as combo boxes,
     // buttons as push buttons; inactive, read-only and grabbed controls disabled. A change
-    // goes to the device at once, and every editor then shows the device's state again.
+    // goes to the device at once, and every editor then shows the device's state again. Each
+    // tab ends with "Defaults", which sets the driver's defaults and forgets the values kept
+    // for the camera. Changes made elsewhere (another program) move the editors, and controls
+    // made inactive show disabled; nothing is written back for them.
     HRESULT Activate(QTabWidget* tabs) override;
+    // Changes went to the device as they were made: nothing is left to apply.
+    HRESULT Apply() override { return S_OK; }
     HRESULT Deactivate() override;
 
 private:
@@ -40,7 +48,12 @@ private:
     // Reads every control again and shows values and enabled states.
     void Refresh();
     void Show(Editor& editor);
+    // On the UI thread: the driver announced a change made elsewhere.
+    void OnChanged(const ControlChange& change);
 
     ComPtr<IDeviceControls> m_controls;
     std::vector<Editor> m_editors;
+    // The watch posts the driver's changes to the UI thread through this object; posts still
+    // queued when it goes are dropped with it.
+    std::unique_ptr<QObject> m_context;
 };

@@ -126,6 +126,11 @@ void ReadMenu(V4l2Device& device, DeviceControl& control)
 }
 } // namespace
 
+bool V4l2Controls::EditableWith(std::uint32_t flags)
+{
+    return !(flags & (V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED));
+}
+
 std::vector<DeviceControlClass> V4l2Controls::Enumerate(V4l2Device& device)
 {
     std::vector<DeviceControlClass> classes;
@@ -157,8 +162,8 @@ std::vector<DeviceControlClass> V4l2Controls::Enumerate(V4l2Device& device)
         control.step = q.step ? q.step : 1;
         control.defaultValue = q.defaultValue;
         control.value = q.defaultValue;
-        control.editable =
-            !(q.flags & (V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED));
+        control.flags = q.flags;
+        control.editable = EditableWith(q.flags);
         if (control.kind != ControlKind::Button && !(q.flags & V4L2_CTRL_FLAG_WRITE_ONLY))
             ReadValue(device, control);
         if (control.kind == ControlKind::Menu || control.kind == ControlKind::IntegerMenu)

@@ -23,6 +23,9 @@ public:
     virtual int Munmap(void* address, std::size_t length) = 0;
     // Waits up to timeoutMs for a filled buffer, an error condition, or stopFd to become readable.
     virtual PollResult Poll(int stopFd, int timeoutMs) = 0;
+    // Waits up to timeoutMs for a pending event (VIDIOC_DQEVENT then has one), an error
+    // condition, or stopFd to become readable.
+    virtual PollResult PollEvent(int stopFd, int timeoutMs) = 0;
 };
 
 // An ioctl retried while a signal interrupts it.

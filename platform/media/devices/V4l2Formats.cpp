@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -144,4 +145,99 @@ std::vector<V4l2Format> V4l2Formats::Enumerate(V4l2Device& device)
         }
     }
     return formats;
+}
+
+std::vector<CapturePixelFormat> V4l2Formats::PixelFormats(V4l2Device& device)
+{
+    std::vector<CapturePixelFormat> formats;
+    v4l2_fmtdesc desc{};
+    desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (desc.index = 0; IoctlRetrying(device, VIDIOC_ENUM_FMT, &desc) == 0 && desc.index < 256; ++desc.index) {
+        if (!LayoutOf(desc.pixelformat))
+            continue;
+        const char* text = reinterpret_cast<const char*>(desc.description);
+        formats.push_back({desc.pixelformat, std::string(text, strnlen(text, sizeof desc.description)),
+                           (desc.flags & V4L2_FMT_FLAG_COMPRESSED) != 0 || desc.pixelformat == V4L2_PIX_FMT_MJPEG ||
+                               desc.pixelformat == V4L2_PIX_FMT_JPEG});
+    }
+    return formats;
+}
+
+CaptureFrameSizes V4l2Formats::FrameSizes(V4l2Device& device, std::uint32_t pixelFormat)
+{
+    CaptureFrameSizes sizes;
+    v4l2_frmsizeenum size{};
+    size.pixel_format = pixelFormat;
+    for (size.index = 0; IoctlRetrying(device, VIDIOC_ENUM_FRAMESIZES, &size) == 0 && size.index < 1024; ++size.index) {
+        if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+            if (size.discrete.width && size.discrete.height)
+                sizes.discrete.emplace_back(size.discrete.width, size.discrete.height);
+            continue;
+        }
+        const auto& s = size.stepwise;
+        const bool continuous = size.type == V4L2_FRMSIZE_TYPE_CONTINUOUS;
+        if (s.min_width && s.min_height && s.max_width >= s.min_width && s.max_height >= s.min_height)
+            sizes.range = CaptureFrameSizes::Range{s.min_width,  s.max_width,  continuous ? 1 : std::max(s.step_width, 1u),
+                                                   s.min_height, s.max_height, continuous ? 1 : std::max(s.step_height, 1u)};
+        break;
+    }
+    if (sizes.discrete.empty() && !sizes.range) {
+        v4l2_format current{};
+        current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (IoctlRetrying(device, VIDIOC_G_FMT, &current) == 0 && current.fmt.pix.pixelformat == pixelFormat &&
+            current.fmt.pix.width && current.fmt.pix.height)
+            sizes.discrete.emplace_back(current.fmt.pix.width, current.fmt.pix.height);
+    }
+    return sizes;
+}
+
+std::vector<CaptureInterval> V4l2Formats::FrameIntervals(V4l2Device& device, std::uint32_t pixelFormat,
+                                                         std::uint32_t width, std::uint32_t height)
+{
+    std::vector<CaptureInterval> intervals;
+    v4l2_frmivalenum interval{};
+    interval.pixel_format = pixelFormat;
+    interval.width = width;
+    interval.height = height;
+    const auto add = [&](std::uint32_t numerator, std::uint32_t denominator) {
+        const CaptureInterval found{numerator, denominator};
+        if (numerator && denominator && std::find(intervals.begin(), intervals.end(), found) == intervals.end())
+            intervals.push_back(found);
+    };
+    for (interval.index = 0; IoctlRetrying(device, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0 && interval.index < 256;
+         ++interval.index) {
+        if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+            add(interval.discrete.numerator, interval.discrete.denominator);
+            continue;
+        }
+        const v4l2_fract fastest = interval.stepwise.min;
+        const v4l2_fract slowest = interval.stepwise.max;
+        add(fastest.numerator, fastest.denominator);
+        const double most = fastest.numerator ? static_cast<double>(fastest.denominator) / fastest.numerator : 0;
+        const double least = slowest.numerator ? static_cast<double>(slowest.denominator) / slowest.numerator : 0;
+        for (const std::uint32_t fps : {60u, 50u, 30u, 25u, 24u, 20u, 15u, 10u, 5u, 1u})
+            if (fps < most && fps > least)
+                add(1, fps);
+        add(slowest.numerator, slowest.denominator);
+        break;
+    }
+    std::sort(intervals.begin(), intervals.end(), [](const CaptureInterval& a, const CaptureInterval& b) {
+        return static_cast<std::uint64_t>(a.numerator) * b.denominator < static_cast<std::uint64_t>(b.numerator) * a.denominator;
+    });
+    return intervals;
+}
+
+std::optional<V4l2Format> V4l2Formats::FormatOf(V4l2Device& device, const CaptureFormatChoice& choice)
+{
+    const auto layout = LayoutOf(choice.fourcc);
+    if (!layout || !FrameSizes(device, choice.fourcc).Contains(choice.width, choice.height))
+        return std::nullopt;
+    v4l2_fract interval{choice.interval.numerator, choice.interval.denominator};
+    if (interval.numerator == 0 || interval.denominator == 0)
+        interval = FastestInterval(device, choice.fourcc, choice.width, choice.height);
+    V4l2Format format{*layout, choice.width, choice.height, interval.numerator, interval.denominator,
+                      TypeOf(*layout, choice.width, choice.height, interval.numerator, interval.denominator)};
+    if (!format.type.IsValid())
+        return std::nullopt;
+    return format;
 }

@@ -38,6 +38,23 @@ public:
         return paths;
     }
 
+    std::vector<std::string> LinksTo(const std::string& path) override
+    {
+        std::vector<std::string> links;
+        std::error_code ec;
+        const std::filesystem::path node = std::filesystem::canonical(path, ec);
+        if (ec)
+            return links;
+        for (const char* folder : {"/dev/v4l/by-id", "/dev/v4l/by-path"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+                std::error_code linkError;
+                if (std::filesystem::canonical(entry.path(), linkError) == node && !linkError)
+                    links.push_back(entry.path().string());
+            }
+        }
+        return links;
+    }
+
     std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) override
     {
         return LibV4l2Device::Open(path, error);

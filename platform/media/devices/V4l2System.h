@@ -19,6 +19,9 @@ public:
     virtual ~V4l2System() = default;
     // Paths of the candidate capture nodes in device order.
     virtual std::vector<std::string> ListNodes() = 0;
+    // The persistent links udev made to a node (under /dev/v4l/by-id and /dev/v4l/by-path), as
+    // link paths, in no particular order; empty when there are none.
+    virtual std::vector<std::string> LinksTo(const std::string& path) = 0;
     // Opens a node for reading and writing; null with *error set to the errno on failure.
     virtual std::unique_ptr<V4l2Device> Open(const std::string& path, int* error) = 0;
     // Calls changed, from any thread, whenever a node may have appeared, gone or become

@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(specify);
         CAUUID pages{};
         EXPECT_EQ(specify->GetPages(&pages), S_OK);
-        EXPECT_EQ(pages.cElems, 1u);
+        EXPECT_EQ(pages.cElems, 2u);
         IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
         property_frame::ScopedHook scoped(std::move(hook));
         const HRESULT hr =
@@ -74,7 +74,7 @@ TEST_F(PropertyFrame, BuildsOneTabPerControlClassWithTheRightEditors)
     EXPECT_EQ(Show([&](QDialog& dialog) {
                   shown = true;
                   EXPECT_EQ(dialog.windowTitle(), "Video Capture");
-                  EXPECT_EQ(TabTitles(dialog), (QStringList{"User Controls", "Camera Controls"}));
+                  EXPECT_EQ(TabTitles(dialog), (QStringList{"User Controls", "Camera Controls", "Capture Format"}));
 
                   auto* slider = Named<QSlider>(dialog, "Brightness");
                   auto* spin = Named<QSpinBox>(dialog, "Brightness");

@@ -46,6 +46,9 @@ public:
                     control.value = value;
         return S_OK;
     }
+    HRESULT SetDefaults() override { return E_NOTIMPL; }
+    HRESULT WatchChanges(std::function<void(const ControlChange&)>) override { return E_NOTIMPL; }
+    HRESULT StopWatching() override { return S_OK; }
 };
 
 DeviceControl Integer(std::uint32_t id, const char* name, std::int64_t value)
