@@ -169,6 +169,14 @@ void FakeV4l2Device::SetControlFlagsElsewhere(std::uint32_t id, std::uint32_t fl
     Wake();
 }
 
+void FakeV4l2Device::Govern(std::uint32_t automatic, std::int64_t manualValue, std::uint32_t governed)
+{
+    std::lock_guard guard(m_lock);
+    m_governance.push_back({automatic, manualValue, governed});
+}
+
+std::vector<std::uint32_t> FakeV4l2Device::ControlWrites() const { return Read(m_controlWrites); }
+
 int FakeV4l2Device::Subscriptions() const
 {
     std::lock_guard guard(m_lock);
@@ -676,6 +684,7 @@ int FakeV4l2Device::GetControl(v4l2_control& ctrl)
 
 int FakeV4l2Device::SetControl(v4l2_control& ctrl)
 {
+    m_controlWrites.push_back(ctrl.id);
     FakeControl* c = FindControl(ctrl.id);
     if (!c || c->type == V4L2_CTRL_TYPE_CTRL_CLASS)
         return Fail(EINVAL);
@@ -688,6 +697,17 @@ int FakeV4l2Device::SetControl(v4l2_control& ctrl)
     if (ctrl.value < c->minimum || ctrl.value > c->maximum)
         return Fail(ERANGE);
     c->value = ctrl.value;
+    for (const Governance& g : m_governance)
+        if (g.automatic == c->id)
+            if (FakeControl* governed = FindControl(g.governed)) {
+                const std::uint32_t before = governed->flags;
+                if (c->value == g.manualValue)
+                    governed->flags &= ~static_cast<std::uint32_t>(V4L2_CTRL_FLAG_INACTIVE);
+                else
+                    governed->flags |= V4L2_CTRL_FLAG_INACTIVE;
+                if (governed->flags != before)
+                    AnnounceLocked(*governed, V4L2_EVENT_CTRL_CH_FLAGS);
+            }
     return 0;
 }
 

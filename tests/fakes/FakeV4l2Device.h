@@ -90,6 +90,9 @@ public:
     void SetControlFlagsElsewhere(std::uint32_t id, std::uint32_t flags);
     // Controls whose events are subscribed to now.
     int Subscriptions() const;
+    // While automatic's value is not manualValue, governed is inactive (as exposure time is
+    // under an automatic exposure mode).
+    void Govern(std::uint32_t automatic, std::int64_t manualValue, std::uint32_t governed);
 
     // What the code under test did.
     int OpenHandles() const;
@@ -102,6 +105,8 @@ public:
     v4l2_fract CurrentInterval() const;
     std::int64_t ControlValue(std::uint32_t id) const;
     int ButtonPresses(std::uint32_t id) const;
+    // The controls set through VIDIOC_S_CTRL, in order, values the driver took or refused alike.
+    std::vector<std::uint32_t> ControlWrites() const;
     // Waits until every pushed frame and fault was dequeued.
     void WaitUntilServed() const;
 
@@ -201,6 +206,13 @@ private:
     std::map<std::uint32_t, std::string> m_descriptions;
     std::string m_busInfo = "platform:fake";
     std::vector<std::uint32_t> m_subscribed;
+    std::vector<std::uint32_t> m_controlWrites;
+    struct Governance {
+        std::uint32_t automatic;
+        std::int64_t manualValue;
+        std::uint32_t governed;
+    };
+    std::vector<Governance> m_governance;
     std::deque<v4l2_event> m_pendingEvents;
     std::uint32_t m_eventSequence = 0;
     std::int64_t m_timestampUs = 1'000'000;
