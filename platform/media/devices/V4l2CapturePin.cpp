@@ -136,8 +136,12 @@ HRESULT V4l2CapturePin::CheckMediaType(const MediaType* type)
     const auto index = FindFormat(type->get());
     if (!index)
         return VFW_E_TYPE_NOT_ACCEPTED;
+    // The camera's chosen format is the only one taken until the driver refuses it, so that the
+    // graph puts in the converter it needs rather than connecting another format directly.
+    if (m_preferred && !m_preferredRefused)
+        return *index == 0 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     if (m_preferred && *index == 0)
-        return m_preferredRefused ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
+        return VFW_E_TYPE_NOT_ACCEPTED;
     if (m_chosen && *index != *m_chosen)
         return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;
@@ -195,6 +199,11 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         parm.parm.capture.timeperframe = {static_cast<std::uint32_t>(std::min<REFERENCE_TIME>(vih->AvgTimePerFrame, UINT32_MAX)),
                                           10'000'000u};
+        // The device's own fraction where the type's frame time is the format's (1/15, not
+        // 666666/10000000).
+        if (format.intervalDenominator &&
+            10'000'000ll * format.intervalNumerator / format.intervalDenominator == vih->AvgTimePerFrame)
+            parm.parm.capture.timeperframe = {format.intervalNumerator, format.intervalDenominator};
         IoctlRetrying(*m_device, VIDIOC_S_PARM, &parm); // drivers without frame rates keep theirs
     }
     v4l2_streamparm current{};

@@ -23,8 +23,8 @@ public:
 
     // Called while the filter is stopped and unconnected: the open node (borrowed until Detach)
     // and the formats it offers. A preferred format (the one chosen for the camera) is offered
-    // first and taken even where SetFormat chose another; if the driver refuses it, one debug
-    // line says so and it is offered no more.
+    // first and is the only one taken, whatever SetFormat chose; if the driver refuses it, one
+    // debug line says so and the pin takes what it would without it.
     void Attach(V4l2Device& device, std::vector<V4l2Format> formats, std::optional<V4l2Format> preferred = {});
     // Stops any streaming and lets go of the node; the pin offers nothing again and forgets
     // SetFormat's choice.
