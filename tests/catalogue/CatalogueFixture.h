@@ -12,6 +12,7 @@
 #include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 
+#include <functional>
 #include <vector>
 
 namespace catalogue_fixture {
@@ -37,6 +38,8 @@ public:
         : m_graphClass(CLSID_FilterGraph,
                        [this](REFIID iid, void** object) {
                            graphs.push_back(MakeCom<StandInGraph>());
+                           if (prepare)
+                               prepare(*graphs.back());
                            return graphs.back()->QueryInterface(iid, object);
                        }),
           m_grabberClass(CLSID_SampleGrabber,
@@ -47,6 +50,8 @@ public:
     }
 
     std::vector<ComPtr<StandInGraph>> graphs;
+    // Called on each new graph before the session uses it.
+    std::function<void(StandInGraph&)> prepare;
 
 private:
     static ClassFactory Missing()

@@ -17,9 +17,11 @@
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/fakes/StandInGraph.h"
+#include "tests/fakes/TestSinkFilter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QTreeWidgetItem>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
@@ -60,6 +62,9 @@ protected:
         ResourceSet set;
         set.strings[kFrameResource] = QStringLiteral("Quarnel Camera Manager\n\nVidmo\n\n\n\n");
         set.strings[64000] = QStringLiteral("Local Cameras");
+        set.strings[64200] = QStringLiteral("Node %1, camera %2");
+        set.strings[64201] = QStringLiteral("\"%1\" lacks bandwidth: choose a smaller size on its Capture Format page");
+        set.strings[64202] = QStringLiteral("\"%1\" is being used by another program");
         Resources::Install(std::move(set));
         m_system.Add("/dev/video0", MakeCamera("Camera A"));
         m_system.Add("/dev/video2", MakeCamera("Camera C"));
@@ -215,3 +220,85 @@ TEST_F(DeviceHotplugTest, ADeviceSlowToOpenNeitherFreezesTheWindowNorIsMissed)
     EXPECT_TRUE(TreeBecomes({"Camera A", "Slow Camera", "Camera Simulator"}));
 }
 } // namespace
+
+namespace {
+// The graph's filter named name, or null.
+IBaseFilter* FilterNamed(const StandInGraph& graph, const std::wstring& name)
+{
+    for (const StandInGraph::Entry& entry : graph.filters)
+        if (entry.name == name)
+            return entry.filter.get();
+    return nullptr;
+}
+} // namespace
+
+TEST_F(DeviceHotplugTest, EntriesCarryNodeAndIdentityAndAnotherCameraAtTheSameNodeGetsItsOwnEntry)
+{
+    HTREEITEM a = Find("Camera A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Record(a).deviceIdentity, L"platform:fake Camera A");
+    EXPECT_EQ(a->toolTip(0), "Node /dev/video0, camera platform:fake Camera A");
+    EXPECT_EQ(a->data(0, Qt::AccessibleDescriptionRole).toString(), a->toolTip(0));
+
+    // Unplugged and, before the tree caught up, another camera of the same name at the node.
+    auto other = MakeCamera("Camera A");
+    other->SetBusInfo("usb-0000:00:14.0-3");
+    m_system.Remove("/dev/video0");
+    m_system.Add("/dev/video0", other);
+    ASSERT_TRUE(test_env::PumpUntil([&] { return Find("Camera A") && Record(Find("Camera A")).deviceIdentity !=
+                                                                          L"platform:fake Camera A"; },
+                                    5000));
+    EXPECT_EQ(Record(Find("Camera A")).deviceIdentity, L"usb-0000:00:14.0-3 Camera A");
+    EXPECT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
+}
+
+struct StartFailure {
+    const char* name;
+    unsigned long request; // the ioctl that fails
+    int error;
+    const char* message;
+};
+
+class DeviceStartFailureTest : public DeviceHotplugTest, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(DeviceStartFailureTest, ViewCameraNamesTheCameraAndSaysWhatToDo)
+{
+    auto camera = MakeCamera("Busy Camera");
+    camera->FailIoctl(GetParam().request, GetParam().error, 100);
+    m_system.Add("/dev/video5", camera);
+    ASSERT_TRUE(TreeBecomes({"Camera A", "Camera C", "Busy Camera", "Camera Simulator"}));
+    // The session's graph connects the capture pin to a sink and runs the capture filter, as
+    // the real graph does.
+    ComPtr<TestSinkFilter> sink = MakeCom<TestSinkFilter>();
+    m_session.prepare = [&](StandInGraph& graph) {
+        graph.render = [&sink, &graph](IPin* output) {
+            sink->JoinFilterGraph(&graph, L"Sink");
+            return output->Connect(sink->InputPin(), nullptr);
+        };
+        graph.run = [&graph] {
+            IBaseFilter* capture = FilterNamed(graph, L"Video Capture");
+            return capture ? capture->Run(0) : E_FAIL;
+        };
+    };
+    Tree().SelectItem(Find("Busy Camera"));
+    Doc().OnViewCamera();
+    EXPECT_EQ(Record(Find("Busy Camera")).active, 0);
+    EXPECT_EQ(m_messages, QStringList{QString::fromUtf8(GetParam().message)});
+
+    // A camera that simply failed (no reason it could tell) gets no box.
+    m_messages.clear();
+    Tree().SelectItem(Find("Camera A"));
+    m_session.prepare = [](StandInGraph& graph) { graph.runStatus = E_FAIL; };
+    Doc().OnViewCamera();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    sink->InputPin()->Disconnect();
+    sink->JoinFilterGraph(nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, DeviceStartFailureTest,
+    ::testing::Values(StartFailure{"NoBandwidth", VIDIOC_STREAMON, ENOSPC,
+                                   "\"Busy Camera\" lacks bandwidth: choose a smaller size on its Capture Format page"},
+                      StartFailure{"HeldByAnotherProgram", VIDIOC_S_FMT, EBUSY,
+                                   "\"Busy Camera\" is being used by another program"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -103,9 +103,10 @@ HRESULT StandInGraph::Render(IPin* output)
 HRESULT StandInGraph::Run()
 {
     calls.push_back("Run");
-    if (SUCCEEDED(runStatus))
+    const HRESULT status = run ? run() : runStatus;
+    if (SUCCEEDED(status))
         m_state = State_Running;
-    return runStatus;
+    return status;
 }
 
 HRESULT StandInGraph::Pause()

@@ -26,6 +26,8 @@ public:
     bool givesMediaEvent = true;
     // What Render does with the output pin; by default it succeeds without connecting anything.
     std::function<HRESULT(IPin*)> render;
+    // What Run does; by default it returns runStatus.
+    std::function<HRESULT()> run;
 
     // The name a filter was added under, or empty.
     std::wstring NameOf(IBaseFilter* filter) const;
