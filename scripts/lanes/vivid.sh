@@ -25,10 +25,13 @@ run="QT_QPA_PLATFORM=offscreen VIDMO_REQUIRE_DEVICE=1 tests/test_devices --gtest
 app="QT_QPA_PLATFORM=xcb VIDMO_REQUIRE_DEVICE=1 xvfb-run -a -s '-screen 0 1280x1024x24' tests/test_real_device_app --gtest_color=no"
 # One step of the guest's script: runs command, prints its status and time, stops at a failure.
 step() { printf '%s\n' "s=\$SECONDS; $2; r=\$?; echo \"vivid lane: $1 exited \$r after \$((SECONDS - s)) s\"; [ \$r = 0 ] || exit \$r"; }
+# The settings step reloads the driver with the options the machine booted it with.
+reload="VIDMO_VIVID_MODULES=\$VIVID_MODULES VIDMO_VIVID_RELOAD_OPTIONS='$(printf '%s' "${VIVID_OPTS:-n_devs=1,node_types=0x1,num_inputs=1,input_types=0x0}" | tr ',' ' ')'"
 start=$SECONDS
 rc=0
 "$vm" -C "$build" "$(step "capture filter" "$run --gtest_filter='RealDevice*:-RealDeviceSession.Unplugged*'")
 $(step "application" "$app")
+$(step "settings" "$reload $app --gtest_filter='RealDeviceSettings.*'")
 $(step "unplug" "$run --gtest_filter='RealDeviceSession.Unplugged*'")
 $(step "hotplug" "rmmod vivid && VIDMO_VIVID_MODULES=\$VIVID_MODULES $app --gtest_filter='RealDeviceHotplug.*'")" || rc=$?
 echo "vivid lane: $([ $rc = 0 ] && echo passed || echo "failed ($rc)") in $((SECONDS - start)) s"

@@ -301,4 +301,4 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\"Busy Camera\" lacks bandwidth: choose a smaller size on its Capture Format page"},
                       StartFailure{"HeldByAnotherProgram", VIDIOC_S_FMT, EBUSY,
                                    "\"Busy Camera\" is being used by another program"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });

@@ -96,7 +96,7 @@ AppDriver::~AppDriver()
     Resources::Clear();
 }
 
-bool AppDriver::Start()
+bool AppDriver::Start(bool keepProfile)
 {
     RegisterMediaPlatform();
     InstallVidmoResources();
@@ -105,7 +105,8 @@ bool AppDriver::Start()
         return false;
     m_app->m_lpCmdLine.clear();
     profile_store::SetLocation(QStringLiteral("Quarnel"), m_app->m_pszAppName);
-    QFile::remove(profile_store::FilePath());
+    if (!keepProfile)
+        QFile::remove(profile_store::FilePath());
     if (!m_app->InitInstance())
         return false;
     QWidget* window = Frame()->GetSafeHwnd();

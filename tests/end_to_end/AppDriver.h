@@ -46,8 +46,9 @@ public:
     AppDriver(const AppDriver&) = delete;
     AppDriver& operator=(const AppDriver&) = delete;
 
-    // Starts the application the way main() does, with the profile removed first.
-    bool Start();
+    // Starts the application the way main() does, with the profile removed first unless
+    // keepProfile (a restart after an earlier run's Exit).
+    bool Start(bool keepProfile = false);
     // Closes the main window as its close button does and waits until the application let it go.
     bool Close();
 

@@ -1,8 +1,17 @@
 // The whole application on the machine's real /dev/video0 (the real-driver lane runs this under X
 // in a virtual machine whose kernel has a virtual capture driver); skipped where there is none.
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTreeWidgetItem>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -24,7 +33,10 @@
 
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
+#include "platform/framework/ProfileStore.h"
 #include "platform/media/devices/PropertyFrame.h"
+#include "platform/media/graph/MediaType.h"
+#include "platform/media/graph/SourceStatistics.h"
 #include "tests/end_to_end/AppDriver.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
@@ -324,6 +336,210 @@ TEST_F(RealDeviceHotplug, TheTreeFollowsTheDriverAndTheViewedDeviceGoingStopsCle
     LogTree("while viewing the other device");
     m_app->RightClickAndChoose(second, ID_VIEW_CAMERA);
     EXPECT_EQ(m_app->Record(second).active, 0);
+    EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
+}
+} // namespace
+
+namespace {
+// What v4l2-ctl prints for arguments on /dev/video0, printed to the lane's log as well.
+QString V4l2Ctl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("v4l2-ctl"), QStringList{QStringLiteral("-d"), QStringLiteral("/dev/video0")} + arguments);
+    process.waitForFinished(kSlowTimeout);
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    std::printf("v4l2-ctl -d /dev/video0 %s:\n%s\n", arguments.join(' ').toStdString().c_str(), out.toStdString().c_str());
+    std::fflush(stdout);
+    return out;
+}
+
+// Saves a picture of widget where the lane keeps results (VIVID_RESULTS), else beside the
+// other shots.
+void SaveShot(QWidget& widget, const char* name)
+{
+    const char* results = std::getenv("VIVID_RESULTS");
+    const QString folder = results ? QString::fromLocal8Bit(results) : QStringLiteral("/tmp/vidmo-shots");
+    std::filesystem::create_directories(folder.toStdString());
+    widget.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// Picks the item of combo that holds text, as a user does; whether there was one.
+bool Choose(QComboBox& combo, const QString& text)
+{
+    const int at = combo.findText(text, Qt::MatchContains);
+    if (at < 0)
+        return false;
+    combo.setCurrentIndex(at);
+    emit combo.activated(at);
+    return true;
+}
+
+// Settings that stay with the camera: set on the pages, kept over an Exit, a reload of the
+// driver and a restart, set again when it is viewed; the chosen format streamed; the open page
+// following a change made with v4l2-ctl. The lane names the driver's module folder and reloads
+// the driver with the options it booted with.
+class RealDeviceSettings : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* modules = std::getenv("VIDMO_VIVID_MODULES");
+        if (!modules || std::getenv("VIDMO_VIVID_RELOAD_OPTIONS") == nullptr)
+            GTEST_SKIP() << "reloads the virtual driver: the real-driver lane runs it (VIDMO_VIVID_MODULES)";
+        m_modules = QString::fromLocal8Bit(modules);
+        m_options = QString::fromLocal8Bit(std::getenv("VIDMO_VIVID_RELOAD_OPTIONS")).split(' ', Qt::SkipEmptyParts);
+        ASSERT_TRUE(test_env::HasRealDisplay()) << "needs an X server (QT_QPA_PLATFORM=xcb under Xvfb)";
+        ASSERT_TRUE(std::filesystem::exists("/dev/video0")) << "the driver is not loaded";
+        EXPECT_EQ(ResetUserControls("/dev/video0"), 0);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        ResetUserControls("/dev/video0");
+    }
+    HTREEITEM Device()
+    {
+        const HTREEITEM local = m_app->Tree().GetRootItem();
+        return local ? m_app->Tree().GetChildItem(local) : nullptr;
+    }
+
+    QString m_modules;
+    QStringList m_options;
+    std::unique_ptr<AppDriver> m_app;
+};
+
+TEST_F(RealDeviceSettings, ControlsAndFormatStayWithTheCameraOverAReloadAndTheOpenPageFollowsTheDriver)
+{
+    test_env::DebugLines lines;
+    m_app = std::make_unique<AppDriver>();
+    ASSERT_TRUE(m_app->Start());
+    ASSERT_TRUE(m_app->RightClickPaneAndChoose(ID_VIEW_VMR9).enabled);
+    HTREEITEM device = Device();
+    ASSERT_NE(device, nullptr);
+    std::printf("the camera's entry: %s, %s\n", m_app->Tree().GetItemText(device).toStdString().c_str(),
+                device->toolTip(0).toStdString().c_str());
+
+    // Brightness 200, contrast 100, and 640x360 YUYV on the Capture Format page; OK.
+    bool set = false;
+    {
+        property_frame::ScopedHook hook([&](QDialog& dialog) {
+            QSlider* brightness = ControlEditor<QSlider>(dialog, QStringLiteral("Brightness"));
+            QSlider* contrast = ControlEditor<QSlider>(dialog, QStringLiteral("Contrast"));
+            QComboBox* format = ControlEditor<QComboBox>(dialog, QStringLiteral("Pixel format"));
+            QComboBox* size = ControlEditor<QComboBox>(dialog, QStringLiteral("Frame size"));
+            if (brightness && contrast && format && size) {
+                brightness->setValue(200);
+                contrast->setValue(100);
+                set = Choose(*format, QStringLiteral("(YUYV")) && Choose(*size, QStringLiteral("640 x 360"));
+                if (auto* tabs = dialog.findChild<QTabWidget*>())
+                    tabs->setCurrentIndex(tabs->count() - 1);
+                dialog.show();
+                PumpUntil([&] { return dialog.isVisible(); }, 2000);
+                SaveShot(dialog, "settings-capture-format-chosen");
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            }
+            return dialog.result();
+        });
+        ASSERT_TRUE(m_app->RightClickAndChoose(device, ID_PROPERTY).enabled);
+    }
+    ASSERT_TRUE(set) << "the pages lack Brightness, Contrast, YUYV or 640 x 360";
+    const QString afterSet = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness,contrast")});
+    EXPECT_TRUE(afterSet.contains(QStringLiteral("brightness: 200")) && afterSet.contains(QStringLiteral("contrast: 100")));
+    QFile profile(profile_store::FilePath());
+    profile.open(QIODevice::ReadOnly);
+    std::printf("kept in the profile:\n%s\n", profile.readAll().constData());
+
+    // Exit, reload the driver (its controls come back at their defaults), start again.
+    ASSERT_TRUE(m_app->Close());
+    m_app.reset();
+    std::printf("running: rmmod vivid; modprobe -d %s vivid %s\n", m_modules.toStdString().c_str(),
+                m_options.join(' ').toStdString().c_str());
+    std::fflush(stdout);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("rmmod"), {QStringLiteral("vivid")}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("modprobe"), QStringList{QStringLiteral("-d"), m_modules, QStringLiteral("vivid")} + m_options), 0);
+    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("/dev/video0"); }, kSlowTimeout));
+    const QString reloaded = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness,contrast")});
+    EXPECT_TRUE(reloaded.contains(QStringLiteral("brightness: 128"))) << "the reload kept the driver's values";
+
+    m_app = std::make_unique<AppDriver>();
+    ASSERT_TRUE(m_app->Start(true));
+    ASSERT_TRUE(m_app->RightClickPaneAndChoose(ID_VIEW_VMR9).enabled);
+    device = Device();
+    ASSERT_NE(device, nullptr);
+    lines.Take();
+    ASSERT_TRUE(m_app->RightClickAndChoose(device, ID_VIEW_CAMERA).enabled);
+    ASSERT_EQ(m_app->Record(device).active, 1) << lines.All();
+    std::printf("debug lines of View Camera:\n%s", lines.Take().c_str());
+    const QString viewed = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness,contrast")});
+    EXPECT_TRUE(viewed.contains(QStringLiteral("brightness: 200"))) << viewed.toStdString();
+    EXPECT_TRUE(viewed.contains(QStringLiteral("contrast: 100"))) << viewed.toStdString();
+    const QString streamed = V4l2Ctl({QStringLiteral("--get-fmt-video")});
+    EXPECT_TRUE(streamed.contains(QStringLiteral("Width/Height      : 640/360"))) << streamed.toStdString();
+    EXPECT_TRUE(streamed.contains(QStringLiteral("'YUYV'"))) << streamed.toStdString();
+    // The picture the graph carries is the chosen size.
+    ComPtr<IEnumPins> pins;
+    ComPtr<IPin> pin;
+    ASSERT_EQ(m_app->Record(device).filter->EnumPins(pins.put()), S_OK);
+    ASSERT_EQ(pins->Next(1, pin.put(), nullptr), S_OK);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(pin->ConnectionMediaType(&type), S_OK);
+    const VIDEOINFOHEADER* vih = VideoInfoOf(type);
+    ASSERT_TRUE(vih);
+    std::printf("the capture pin carries %ldx%ld\n", static_cast<long>(vih->bmiHeader.biWidth),
+                static_cast<long>(vih->bmiHeader.biHeight));
+    EXPECT_EQ(vih->bmiHeader.biWidth, 640);
+    EXPECT_EQ(vih->bmiHeader.biHeight, 360);
+    FreeMediaType(type);
+    // Frames flow (the bars' colours are the driver's own no more at brightness 200).
+    ComPtr<ISourceStatistics> totals = QueryAs<ISourceStatistics>(m_app->Record(device).filter.get());
+    ASSERT_TRUE(totals);
+    SourceStatistics counted;
+    EXPECT_TRUE(PumpUntil([&] { return SUCCEEDED(totals->GetStatistics(&counted)) && counted.framesDelivered >= 10; },
+                          kSlowTimeout));
+    std::printf("frames delivered %llu, dropped by the driver %llu\n",
+                static_cast<unsigned long long>(counted.framesDelivered),
+                static_cast<unsigned long long>(counted.framesDroppedByDriver));
+    m_app->WindowShot("vivid-settings-640x360");
+
+    // The page, open while the camera plays, shows the format in use and follows v4l2-ctl.
+    QString inUse;
+    int before = -1;
+    int after = -1;
+    {
+        property_frame::ScopedHook hook([&](QDialog& dialog) {
+            QSlider* brightness = ControlEditor<QSlider>(dialog, QStringLiteral("Brightness"));
+            QLabel* format = ControlEditor<QLabel>(dialog, QStringLiteral("Format in use"));
+            if (!brightness || !format)
+                return int(QDialog::Rejected);
+            inUse = format->text();
+            before = brightness->value();
+            dialog.show();
+            V4l2Ctl({QStringLiteral("-c"), QStringLiteral("brightness=50")});
+            PumpUntil([&] { return brightness->value() == 50; }, kSlowTimeout);
+            after = brightness->value();
+            SaveShot(dialog, "settings-controls-followed");
+            auto* tabs = dialog.findChild<QTabWidget*>();
+            if (auto* scroll = tabs ? qobject_cast<QScrollArea*>(tabs->currentWidget()) : nullptr) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+                SaveShot(dialog, "settings-controls-defaults");
+            }
+            if (tabs) {
+                tabs->setCurrentIndex(tabs->count() - 1);
+                PumpUntil([] { return false; }, 300);
+                SaveShot(dialog, "settings-capture-format-in-use");
+            }
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(m_app->RightClickAndChoose(device, ID_PROPERTY).enabled);
+    }
+    std::printf("the page showed in use: %s; its brightness slider went from %d to %d\n", inUse.toStdString().c_str(),
+                before, after);
+    EXPECT_TRUE(inUse.startsWith(QStringLiteral("YUYV 640 x 360"))) << inUse.toStdString();
+    EXPECT_EQ(before, 200);
+    EXPECT_EQ(after, 50);
+    const QString followed = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness")});
+    EXPECT_TRUE(followed.contains(QStringLiteral("brightness: 50"))) << "the page wrote its value back";
+    m_app->RightClickAndChoose(device, ID_VIEW_CAMERA);
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
 }
 } // namespace

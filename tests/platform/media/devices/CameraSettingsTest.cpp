@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "usb-0000:00:14.0-2",
                                  "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index0"},
                     IdentityCase{"BusAndCardWithoutLinks", {}, "platform:vivid-000", "platform:vivid-000 Cam"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(CameraIdentityTwins, TwoCamerasOfOneCardNameAreToldApart)
 {
