@@ -203,7 +203,10 @@ TEST_F(RealDevice, PropertyFrameShowsEveryControlUnderItsName)
     IUnknown* objects[] = {filter.get()};
     int missing = 0;
     property_frame::ScopedHook hook([&](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QTabWidget*>()->count(), static_cast<int>(classes.size()));
+        // A tab per control class, then the Capture Format tab.
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        EXPECT_EQ(tabs->count(), static_cast<int>(classes.size()) + 1);
+        EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Capture Format");
         for (const auto& group : classes)
             for (const auto& control : group.controls) {
                 bool found = false;
