@@ -111,7 +111,12 @@ HRESULT V4l2FormatPage::Activate(QTabWidget* tabs)
         FillRates(Selected());
     });
     for (QSpinBox* box : {m_width, m_height})
-        QObject::connect(box, &QSpinBox::editingFinished, box, [this] {
+        QObject::connect(box, &QSpinBox::editingFinished, box, [this, box] {
+            // A typed size goes to the nearest one on the range's grid.
+            const int step = std::max(box->singleStep(), 1);
+            const int onGrid = box->minimum() + (box->value() - box->minimum() + step / 2) / step * step;
+            const QSignalBlocker block(box);
+            box->setValue(std::min(onGrid, box->maximum()));
             m_changed = true;
             FillRates(Selected());
         });

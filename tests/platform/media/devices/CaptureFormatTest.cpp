@@ -160,6 +160,10 @@ TEST_F(CaptureFormat, ThePageListsFormatsSizesAndRatesAndOkKeepsTheChoice)
         EXPECT_EQ(width->maximum(), 1280);
         EXPECT_EQ(width->singleStep(), 16);
         EXPECT_EQ(height->singleStep(), 8);
+        // A typed width off the grid goes to the nearest one on it.
+        width->setValue(1001);
+        emit width->editingFinished();
+        EXPECT_EQ(width->value(), 1008);
         EXPECT_EQ(Items(*rate), (QStringList{"60 fps", "50 fps", "30 fps", "25 fps", "24 fps", "20 fps", "15 fps",
                                              "10 fps", "5 fps"}));
 
