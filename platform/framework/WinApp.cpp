@@ -13,16 +13,42 @@
 #include "platform/framework/ResourceIds.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/SingleDocTemplate.h"
+#include "platform/framework/TerminationSignals.h"
 #include "platform/framework/ToolkitTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 CWinApp* g_app = nullptr;
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// The toolkit ends the process with exit() once it has said that its display connection broke.
+// Told first, the application closes its windows and stores its profile while the toolkit lives.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+    if (type == QtWarningMsg && g_app && QThread::currentThread() == QCoreApplication::instance()->thread() &&
+        message.startsWith(QLatin1String("The X11 connection broke")))
+        g_app->EndWithoutDisplay();
+}
+
+// Any other exit() from inside the event loop: the toolkit's statics may be going already, so
+// the windows are left as they are rather than destroyed.
+extern "C" void OnExitDuringEventLoop()
+{
+    if (g_app)
+        g_app->AbandonWindows();
+}
 } // namespace
 
 CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
@@ -63,13 +89,52 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
+        static const bool registered = std::atexit(OnExitDuringEventLoop) == 0;
+        (void)registered;
+        g_previousMessageHandler = qInstallMessageHandler(OnToolkitMessage);
+        // A session end, a service stop or Ctrl+C closes the main window as its close box does.
+        TerminationSignals terminationWatch([this] {
+            if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+                m_pMainWnd->GetSafeHwnd()->close();
+            else
+                QCoreApplication::quit();
+        });
+        m_bInEventLoop = true;
         QApplication::exec();
+        m_bInEventLoop = false;
+        qInstallMessageHandler(g_previousMessageHandler);
+    }
     CloseAllDocuments();
     const int code = ExitInstance();
     // The views store their settings as they close, after the event loop has ended.
     profile_store::ShowPendingReport();
     return code;
+}
+
+void CWinApp::EndWithoutDisplay()
+{
+    if (!m_bInEventLoop)
+        return;
+    m_bInEventLoop = false;
+    // What a close stores: the views' settings as they go, and the recent files. Nothing is
+    // shown, the display is gone.
+    CloseAllDocuments();
+    ExitInstance();
+}
+
+void CWinApp::AbandonWindows()
+{
+    if (!m_bInEventLoop)
+        return;
+    m_bInEventLoop = false;
+    // Kept reachable from a static so that it is not reported as leaked, and never destroyed:
+    // a static container's destructor would run in the exit handlers too.
+    static std::vector<CSingleDocTemplate*> abandoned;
+    for (auto& docTemplate : m_templates)
+        abandoned.push_back(docTemplate.release());
+    m_templates.clear();
+    m_pMainWnd = nullptr;
 }
 
 void CWinApp::SetRegistryKey(const QString& key)

@@ -60,6 +60,12 @@ public:
     void OnAppExit();
     // Frees the frame, its views and the document (before Qt goes away).
     void CloseAllDocuments();
+    // The process ends while the event loop runs (the toolkit lost its display): tears the
+    // windows down and stores the profile as a close would, showing nothing.
+    void EndWithoutDisplay();
+    // The process ends from inside the event loop for another reason: the windows and documents
+    // are left undestroyed, as the toolkit under them may be half gone.
+    void AbandonWindows();
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
@@ -76,6 +82,7 @@ private:
     std::vector<std::unique_ptr<CSingleDocTemplate>> m_templates;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     bool m_bExitRequested = false;
+    bool m_bInEventLoop = false;
 };
 
 // The application object, or null when none exists.
