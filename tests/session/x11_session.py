@@ -30,8 +30,9 @@ def check(condition, message):
 class Session:
     """A private X server and one run of the application on it, with its own profile."""
 
-    def __init__(self, app, rawgen, shots, screen="1024x768"):
+    def __init__(self, app, rawgen, shots, screen="1024x768", scale=1.0):
         self.app = app
+        self.scale = scale
         self.rawgen = rawgen
         self.shots = shots
         self.screen = screen
@@ -71,6 +72,8 @@ class Session:
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "XDG_CONFIG_HOME": self.config,
                     "XDG_RUNTIME_DIR": self.home, "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"})
         env.pop("WAYLAND_DISPLAY", None)
+        if self.scale != 1.0:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         return env
 
     def seed_profile(self, sections):
@@ -131,7 +134,7 @@ class Session:
         """View Camera on the simulator; its dialog, filled from the profile, is accepted."""
         x, y, _, _ = self.geometry()
         # The simulator is the second row of the tree, under "Local Cameras".
-        self.x(["xdotool", "mousemove", str(x + 70), str(y + 74), "click", "3"])
+        self.x(["xdotool", "mousemove", str(x + int(70 * self.scale)), str(y + int(74 * self.scale)), "click", "3"])
         time.sleep(0.5)
         self.x(["xdotool", "key", "v"])
         dialog = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"]).split()[0]
@@ -235,6 +238,46 @@ def case_second_signal(s):
           "the second signal ends the program as the signal itself does: %d" % status)
 
 
+def pane_box(s):
+    """The camera pane's rectangle on the screen, in device pixels: right of the tree (200 wide
+    and the splitter bar), between the bars at the top and the status bar."""
+    x, y, w, h = s.geometry()
+    left = x + int(207 * s.scale)
+    top = y + int(56 * s.scale)
+    bottom = y + h - int(26 * s.scale)
+    return left, top, x + w - left, bottom - top
+
+
+def case_scaled(s, renderer):
+    """At a device pixel ratio the picture fills the pane, bars black on both sides."""
+    video = s.make_video()
+    s.seed_simulator(video, RENDERER_KEYS[renderer][1])
+    s.start()
+    # A pane wider than the picture's 4:3, so bars show beside it.
+    s.x(["xdotool", "windowsize", "--sync", s.window, str(int(1000 * s.scale)), str(int(500 * s.scale))])
+    time.sleep(0.5)
+    s.play_simulator(video)
+    time.sleep(0.5)
+    s.shot("x11-%s-scale-%s" % (renderer, s.scale))
+    left, top, w, h = pane_box(s)
+    # The 4:3 picture in a wider pane: bars left and right, the picture between them.
+    picture_w = h * 4 // 3
+    bar = (w - picture_w) // 2
+    check(bar > 8, "the pane is wider than the picture: %dx%d" % (w, h))
+    for edge in (left + 2, left + w - 4):
+        column = s.pixels(edge, top + 4, 2, h - 8)
+        check(column.strip(b"\x00") == b"", "the bar at x=%d is black" % edge)
+    # The picture reaches the pane's lower right part: its colour bars are there, and change.
+    low = top + h * 7 // 8
+    strip = [s.pixels(left + bar + picture_w // 2, low, picture_w // 2 - 8, 2) for _ in range(4)
+             if time.sleep(0.25) is None]
+    check(len(set(strip)) > 1 and any(look.strip(b"\x00") for look in strip),
+          "the picture moves in the pane's lower right part")
+    s.proc.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, "the program ends with status 0")
+    s.check_clean()
+
+
 def case_small_screen(s):
     s.start()
     x, y, w, h = s.geometry()
@@ -260,7 +303,14 @@ CASES = {
     "second_signal": case_second_signal,
     "small_screen": case_small_screen,
 }
+for renderer in RENDERER_KEYS:
+    for scale in ("1", "1.25", "1.5", "2"):
+        CASES["scaled_%s_%s" % (renderer, scale)] = lambda s, r=renderer: case_scaled(s, r)
 SCREENS = {"small_screen": "320x240"}
+
+
+def scale_of(case):
+    return float(case.rsplit("_", 1)[1]) if case.startswith("scaled_") else 1.0
 
 
 def main():
@@ -274,7 +324,9 @@ def main():
         if not shutil.which(tool):
             print("SKIP: %s is not installed (scripts/setup.sh installs it)" % tool)
             return SKIP
-    with Session(args.app, args.rawgen, args.shots, SCREENS.get(args.case, "1024x768")) as s:
+    scale = scale_of(args.case)
+    screen = SCREENS.get(args.case, "1024x768" if scale == 1.0 else "2200x1500")
+    with Session(args.app, args.rawgen, args.shots, screen, scale) as s:
         try:
             CASES[args.case](s)
         except Failure as failure:

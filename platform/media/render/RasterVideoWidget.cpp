@@ -24,6 +24,6 @@ void RasterVideoWidget::paintEvent(QPaintEvent* event) { m_surface->Paint(this, 
 
 void RasterVideoWidget::resizeEvent(QResizeEvent* event)
 {
-    m_surface->OnWidgetResized(event->size().width(), event->size().height());
+    m_surface->OnWidgetResized(event->size().width(), event->size().height(), devicePixelRatioF());
     QWidget::resizeEvent(event);
 }
