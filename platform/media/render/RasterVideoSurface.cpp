@@ -27,16 +27,15 @@ bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* da
                             static_cast<int>(image.bytesPerLine()), picture.width(), picture.height());
 }
 
-void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
+void RasterVideoSurface::Paint(QPaintDevice* device, const QRect& dirty)
 {
-    FollowRatio(widget);
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
     const Layout layout = CurrentLayout();
     const QRect picture = ToQRect(layout.devicePicture);
-    QPainter painter(widget);
+    QPainter painter(device);
     if (slot < 0 || picture.isEmpty()) {
-        painter.fillRect(widget->rect(), Qt::black);
+        painter.fillRect(QRect(0, 0, layout.target.cx, layout.target.cy), Qt::black);
         return;
     }
     // From here on in device pixels, where the picture was fitted and converted.

@@ -20,7 +20,11 @@ void RasterVideoWidget::OnFrameReady()
     update(ToQRect(m_surface->CurrentLayout().picture));
 }
 
-void RasterVideoWidget::paintEvent(QPaintEvent* event) { m_surface->Paint(this, event->rect()); }
+void RasterVideoWidget::paintEvent(QPaintEvent* event)
+{
+    m_surface->FollowRatio(size(), devicePixelRatioF());
+    m_surface->Paint(this, event->rect());
+}
 
 void RasterVideoWidget::resizeEvent(QResizeEvent* event)
 {

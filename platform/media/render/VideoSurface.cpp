@@ -120,11 +120,10 @@ void VideoSurface::OnWidgetResized(int width, int height, qreal ratio)
     UpdatePictureLocked();
 }
 
-void VideoSurface::FollowRatio(const QWidget* widget)
+void VideoSurface::FollowRatio(QSize size, qreal ratio)
 {
-    const qreal ratio = widget->devicePixelRatioF();
     if (ratio != CurrentLayout().ratio)
-        OnWidgetResized(widget->width(), widget->height(), ratio);
+        OnWidgetResized(size.width(), size.height(), ratio);
 }
 
 bool VideoSurface::TakeFrame()

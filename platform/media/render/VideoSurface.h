@@ -69,7 +69,7 @@ public:
     void OnWidgetResized(int width, int height, qreal ratio);
     // UI thread, from the widget's paint: follows a device pixel ratio that changed on its own
     // (the window moved to another screen).
-    void FollowRatio(const QWidget* widget);
+    void FollowRatio(QSize size, qreal ratio);
     // UI thread, from the widget's paint: takes the newest frame; true when there was one.
     bool TakeFrame();
     void CountShownFrame() { m_framesShown.fetch_add(1); }

@@ -131,7 +131,7 @@ bool X11ShmVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* da
 
 void X11ShmVideoSurface::Paint(QWidget* widget)
 {
-    FollowRatio(widget);
+    FollowRatio(widget->size(), widget->devicePixelRatioF());
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
     const Layout layout = CurrentLayout();
