@@ -6,6 +6,7 @@
 #include "platform/framework/CommandLineInfo.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/FileDialog.h"
+#include "platform/framework/FileNames.h"
 #include "platform/framework/FrameWnd.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/ProfileStore.h"
@@ -21,11 +22,14 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 CWinApp* g_app = nullptr;
+// Given by AfxSetCommandLine, with a file name's bytes kept.
+std::optional<QStringList> g_commandLine;
 
 QtMessageHandler g_previousMessageHandler = nullptr;
 
@@ -332,6 +336,14 @@ BOOL AfxOleInit()
 }
 
 
+void AfxSetCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        arguments.append(file_names::FromBytes(QByteArray(argv[i])));
+    g_commandLine = arguments;
+}
+
 BOOL AfxWinInit()
 {
     CWinApp* app = AfxGetApp();
@@ -342,7 +354,7 @@ BOOL AfxWinInit()
     if (app->m_pszAppName.isEmpty())
         app->m_pszAppName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     QCoreApplication::setApplicationName(app->m_pszAppName);
-    app->m_lpCmdLine = QCoreApplication::arguments().mid(1);
+    app->m_lpCmdLine = g_commandLine ? *g_commandLine : QCoreApplication::arguments().mid(1);
     message_box::SetCaption(app->m_pszAppName);
     // Without it the toolkit's dialogs and buttons would speak English beside translated
     // resources; a missing translation leaves them in English.

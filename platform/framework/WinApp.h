@@ -94,6 +94,11 @@ CWnd* AfxGetMainWnd();
 BOOL AfxSocketInit();
 BOOL AfxOleInit();
 
+// The program's arguments after its name as the system gave them, once the toolkit has taken
+// its own out of argv; AfxWinInit takes them from here rather than from the toolkit, which
+// decodes them as text and loses a file name's bytes that are not UTF-8.
+void AfxSetCommandLine(int argc, char** argv);
+
 // Readies the application object: its name from string 57344 when it has none (the caption
 // of message boxes and the profile's name), and its command line. A QApplication must exist.
 BOOL AfxWinInit();

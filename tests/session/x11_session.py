@@ -130,7 +130,7 @@ class Session:
         self.x(["xdotool", "key", RENDERER_KEYS[renderer][0]])
         time.sleep(0.5)
 
-    def play_simulator(self, video):
+    def play_simulator(self, dialog_shot=None):
         """View Camera on the simulator; its dialog, filled from the profile, is accepted."""
         x, y, _, _ = self.geometry()
         # The simulator is the second row of the tree, under "Local Cameras".
@@ -141,6 +141,8 @@ class Session:
         # The window manager's part: the new dialog gets the keyboard.
         self.x(["xdotool", "windowfocus", "--sync", dialog])
         time.sleep(0.3)
+        if dialog_shot:
+            self.shot(dialog_shot)
         self.x(["xdotool", "key", "Return"])
         self.wait(lambda: self.moving(), "moving video in the pane")
 
@@ -195,7 +197,7 @@ def run_to_end(s, renderer, playing, end):
     s.start()
     s.choose_renderer(renderer)
     if playing:
-        s.play_simulator(video)
+        s.play_simulator()
     s.shot("before-end-%s-%s" % (renderer, "playing" if playing else "idle"))
     end(s)
     status = s.wait_exit()
@@ -226,7 +228,7 @@ def case_second_signal(s):
     video = s.make_video()
     s.seed_simulator(video)
     s.start()
-    s.play_simulator(video)
+    s.play_simulator()
     # Both arrive together once the program runs again: the first asks for the close, the second
     # finds it under way.
     s.proc.send_signal(signal.SIGSTOP)
@@ -256,7 +258,7 @@ def case_scaled(s, renderer):
     # A pane wider than the picture's 4:3, so bars show beside it.
     s.x(["xdotool", "windowsize", "--sync", s.window, str(int(1000 * s.scale)), str(int(500 * s.scale))])
     time.sleep(0.5)
-    s.play_simulator(video)
+    s.play_simulator()
     time.sleep(0.5)
     s.shot("x11-%s-scale-%s" % (renderer, s.scale))
     left, top, w, h = pane_box(s)
@@ -276,6 +278,44 @@ def case_scaled(s, renderer):
     s.proc.send_signal(signal.SIGTERM)
     check(s.wait_exit() == 0, "the program ends with status 0")
     s.check_clean()
+
+
+def case_byte_names(s):
+    """A document and a raw video file whose names are not UTF-8: opened from the command line,
+    played, shown with replacement characters and stored as the very bytes."""
+    folder = os.path.join(s.home, "files").encode()
+    os.makedirs(folder)
+    document = folder + b"/bad\xff\xfe.cam"
+    open(document, "wb").close()
+    video = folder + b"/clip\xe9.yv12"
+    subprocess.run([s.rawgen.encode(), b"--fourcc", b"YV12", b"--size", b"320x240", b"--frames", b"60", video],
+                   check=True, stdout=subprocess.DEVNULL)
+    s.seed_profile({"RawVideoDlg": {"Name": "@ByteArray(%s)" % escaped(video), "Width": "320", "Height": "240",
+                                    "FourCC": "0", "Fps": "15", "Head": "0"}})
+    s.start([document])
+    title = s.x(["xdotool", "getwindowname", s.window]).strip()
+    check(title == "bad\ufffd\ufffd.cam - Quarnel Camera Manager", "the caption shows the name: %r" % title)
+    check(s.proc.poll() is None, "the document opened and the program runs:\n" + s.output())
+    s.shot("byte-names-document")
+    s.proc.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, "the program ends with status 0")
+    s.check_clean()
+    # A document opened leaves the tree empty: the next run plays the raw file.
+    s.start()
+    s.play_simulator("byte-names-dialog")
+    s.shot("byte-names-video")
+    s.proc.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, "the program ends with status 0")
+    s.check_clean()
+    with open(s.profile_path(), "rb") as stored:
+        text = stored.read().decode("ascii")
+    check("File1=@ByteArray(%s)" % escaped(document) in text, "the recent file keeps its bytes:\n" + text)
+    check("Name=@ByteArray(%s)" % escaped(video) in text, "the raw video file keeps its bytes:\n" + text)
+
+
+def escaped(name):
+    """How the profile writes a name's bytes: printable ASCII as it is, the others as \\xNN."""
+    return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C else "\\x%02x" % b for b in name)
 
 
 def case_small_screen(s):
@@ -298,10 +338,12 @@ CASES = {
     "display_loss_playing_vmr7": lambda s: case_display_loss(s, "vmr7", True),
     "sigterm": lambda s: case_signal(s, "term"),
     "sigint": lambda s: case_signal(s, "int", "vmr7"),
-    "sighup": lambda s: case_signal(s, "hup", "evr"),
+    "sighup": lambda s: case_signal(s, "hup", "vmr9"),
+    "sigterm_evr": lambda s: case_signal(s, "term", "evr"),
     "sigterm_idle": lambda s: case_signal(s, "term", "vmr7", playing=False),
     "second_signal": case_second_signal,
     "small_screen": case_small_screen,
+    "byte_names": case_byte_names,
 }
 for renderer in RENDERER_KEYS:
     for scale in ("1", "1.25", "1.5", "2"):
