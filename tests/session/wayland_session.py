@@ -188,6 +188,23 @@ def moving(c, box):
     return len(looks) > 1
 
 
+def check_pane(c, window, shot):
+    """The picture plays in the pane of the window at (x, y, width, height), black bars beside it."""
+    x, y, width, height = window
+    # The pane, in logical coordinates: right of the tree and its splitter, between the bars.
+    pane = (x + 207, y + 56, width - 207, height - 56 - 26)
+    picture_w = pane[3] * 4 // 3
+    check(pane[2] - picture_w > 16, "the pane is wider than the picture: %s" % (pane,))
+    left = pane[0] + (pane[2] - picture_w) // 2
+    lower_right = (left + picture_w // 2, pane[1] + pane[3] * 7 // 8, picture_w // 2 - 8, 2)
+    c.wait(lambda: moving(c, lower_right), "moving video in the lower right of the pane")
+    c.shot(shot)
+    for edge in (pane[0] + 2, pane[0] + pane[2] - 4):
+        column = c.grab(edge, pane[1] + 4, 2, pane[3] - 8)
+        pixels = column[column.index(b"255\n") + 4:]
+        check(pixels.strip(b"\x00") == b"", "the bar at x=%d is black" % edge)
+
+
 def case_play(c, renderer):
     c.start(renderer)
     titles = c.windows()
@@ -199,17 +216,14 @@ def case_play(c, renderer):
     c.wait(lambda: any(title == "Raw Video File" for title, _, _ in c.windows()), "the Raw Video File dialog")
     c.keys("-k", "Return")
     c.wait(lambda: all(title != "Raw Video File" for title, _, _ in c.windows()), "the dialog to close")
-    # The pane, in logical coordinates: right of the tree and its splitter, between the bars.
-    pane = (207, 56, OUTPUT[0] - 207, OUTPUT[1] - 56 - 26)
-    picture_w = pane[3] * 4 // 3
-    left = pane[0] + (pane[2] - picture_w) // 2
-    lower_right = (left + picture_w // 2, pane[1] + pane[3] * 7 // 8, picture_w // 2 - 8, 2)
-    c.wait(lambda: moving(c, lower_right), "moving video in the lower right of the pane")
-    c.shot("wayland-%s-scale-%s" % (renderer, c.scale))
-    for edge in (pane[0] + 2, pane[0] + pane[2] - 4):
-        column = c.grab(edge, pane[1] + 4, 2, pane[3] - 8)
-        pixels = column[column.index(b"255\n") + 4:]
-        check(pixels.strip(b"\x00") == b"", "the bar at x=%d is black" % edge)
+    check_pane(c, (0, 0) + OUTPUT, "wayland-%s-scale-%s" % (renderer, c.scale))
+    # Floating at another size, the picture follows the pane.
+    c.run(["swaymsg", "[app_id=vidmo] floating enable, resize set 1000 560, move position 40 60"], check=True)
+    c.wait(lambda: any(rect["width"] == 1000 for _, _, rect in c.windows()), "the window at its new size")
+    time.sleep(0.5)
+    rect = c.windows()[0][2]
+    check_pane(c, (rect["x"], rect["y"], rect["width"], rect["height"]), "wayland-%s-scale-%s-resized"
+               % (renderer, c.scale))
     titles = c.windows()
     check([title for title, _, _ in titles] == ["Untitled - Quarnel Camera Manager"],
           "the main window is the application's only window: %s" % titles)
