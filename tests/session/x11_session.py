@@ -206,10 +206,6 @@ def run_to_end(s, renderer, playing, end):
 
 
 def case_display_loss(s, renderer, playing):
-    def kill_server(session):
-        session.xvfb.kill()
-        session.xvfb.wait()
-
     status, stored = run_to_end(s, renderer, playing, kill_server)
     check(status > 0, "the program ends with an error status of its own, not a crash: %d\n%s"
           % (status, s.output()[-3000:]))
@@ -221,6 +217,26 @@ def case_signal(s, name, renderer="vmr9", playing=True):
     status, stored = run_to_end(s, renderer, playing, lambda session: session.proc.send_signal(signo))
     check(status == 0, "%s closes the window and ends with status 0: %d\n%s" % (name, status, s.output()[-3000:]))
     check(stored == RENDERER_KEYS[renderer][1], "the renderer chosen in the session is stored: %r" % stored)
+
+
+def case_under_dialog(s, end):
+    """The session ends while the Raw Video File dialog runs modally over the window."""
+    def open_dialog_then_end(session):
+        x, y, _, _ = session.geometry()
+        session.x(["xdotool", "mousemove", str(x + 70), str(y + 74), "click", "3"])
+        time.sleep(0.5)
+        session.x(["xdotool", "key", "v"])
+        session.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"])
+        end(session)
+
+    status, stored = run_to_end(s, "vmr9", False, open_dialog_then_end)
+    check(status == (1 if end is kill_server else 0), "the exit status: %d\n%s" % (status, s.output()[-3000:]))
+    check(stored == "1", "the renderer chosen in the session is stored: %r" % stored)
+
+
+def kill_server(session):
+    session.xvfb.kill()
+    session.xvfb.wait()
 
 
 def case_second_signal(s):
@@ -342,6 +358,8 @@ CASES = {
     "sigterm_evr": lambda s: case_signal(s, "term", "evr"),
     "sigterm_idle": lambda s: case_signal(s, "term", "vmr7", playing=False),
     "second_signal": case_second_signal,
+    "display_loss_under_dialog": lambda s: case_under_dialog(s, kill_server),
+    "sigterm_under_dialog": lambda s: case_under_dialog(s, lambda session: session.proc.send_signal(signal.SIGTERM)),
     "small_screen": case_small_screen,
     "byte_names": case_byte_names,
 }
