@@ -122,21 +122,28 @@ class Session:
             os.makedirs(self.shots, exist_ok=True)
             subprocess.run(["import", "-window", "root", os.path.join(self.shots, name + ".png")], env=self.env())
 
+    def visible_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)], env=self.env(),
+                               capture_output=True, text=True).stdout
+        return set(found.split())
+
+    def context_menu(self, x, y, key):
+        """A right click at x, y; once its menu shows, the key of one of its items."""
+        before = self.visible_windows()
+        self.x(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        self.wait(lambda: self.visible_windows() - before, "the context menu")
+        time.sleep(0.2)
+        self.x(["xdotool", "key", key])
+
     def choose_renderer(self, renderer):
         """Right click in the camera pane and the renderer's mnemonic."""
         x, y, w, h = self.geometry()
-        self.x(["xdotool", "mousemove", str(x + 200 + (w - 200) // 2), str(y + h // 2), "click", "3"])
-        time.sleep(0.5)
-        self.x(["xdotool", "key", RENDERER_KEYS[renderer][0]])
+        self.context_menu(x + 200 + (w - 200) // 2, y + h // 2, RENDERER_KEYS[renderer][0])
         time.sleep(0.5)
 
     def play_simulator(self, dialog_shot=None):
         """View Camera on the simulator; its dialog, filled from the profile, is accepted."""
-        x, y, _, _ = self.geometry()
-        # The simulator is the second row of the tree, under "Local Cameras".
-        self.x(["xdotool", "mousemove", str(x + int(70 * self.scale)), str(y + int(74 * self.scale)), "click", "3"])
-        time.sleep(0.5)
-        self.x(["xdotool", "key", "v"])
+        self.open_simulator_menu_item("v")
         dialog = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"]).split()[0]
         # The window manager's part: the new dialog gets the keyboard.
         self.x(["xdotool", "windowfocus", "--sync", dialog])
@@ -145,6 +152,11 @@ class Session:
             self.shot(dialog_shot)
         self.x(["xdotool", "key", "Return"])
         self.wait(lambda: self.moving(), "moving video in the pane")
+
+    def open_simulator_menu_item(self, key):
+        x, y, _, _ = self.geometry()
+        # The simulator is the second row of the tree, under "Local Cameras".
+        self.context_menu(x + int(70 * self.scale), y + int(74 * self.scale), key)
 
     def moving(self):
         x, y, w, h = self.geometry()
@@ -222,10 +234,7 @@ def case_signal(s, name, renderer="vmr9", playing=True):
 def case_under_dialog(s, end):
     """The session ends while the Raw Video File dialog runs modally over the window."""
     def open_dialog_then_end(session):
-        x, y, _, _ = session.geometry()
-        session.x(["xdotool", "mousemove", str(x + 70), str(y + 74), "click", "3"])
-        time.sleep(0.5)
-        session.x(["xdotool", "key", "v"])
+        session.open_simulator_menu_item("v")
         session.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"])
         end(session)
 
@@ -306,7 +315,8 @@ def case_byte_names(s):
     video = folder + b"/clip\xe9.yv12"
     subprocess.run([s.rawgen.encode(), b"--fourcc", b"YV12", b"--size", b"320x240", b"--frames", b"60", video],
                    check=True, stdout=subprocess.DEVNULL)
-    s.seed_profile({"RawVideoDlg": {"Name": "@ByteArray(%s)" % escaped(video), "Width": "320", "Height": "240",
+    s.seed_profile({"CameraView": {"RendererType": "1"},
+                    "RawVideoDlg": {"Name": "@ByteArray(%s)" % escaped(video), "Width": "320", "Height": "240",
                                     "FourCC": "0", "Fps": "15", "Head": "0"}})
     s.start([document])
     title = s.x(["xdotool", "getwindowname", s.window]).strip()
