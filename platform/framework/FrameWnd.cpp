@@ -40,7 +40,9 @@ void FitToAvailableArea(QWidget* window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window->setMinimumSize(window->minimumSizeHint().boundedTo(area.size()));
+    const QSize needed = window->minimumSizeHint();
+    if (needed.width() > area.width() || needed.height() > area.height())
+        window->setMinimumSize(needed.boundedTo(area.size()));
     QRect placed(window->pos(), window->size().boundedTo(area.size()));
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));

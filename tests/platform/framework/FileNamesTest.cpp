@@ -1,4 +1,5 @@
 // File names that are bytes: kept exactly from the system to the profile and back to open().
+#include "platform/framework/Document.h"
 #include "platform/framework/File.h"
 #include "platform/framework/FileNames.h"
 #include "platform/framework/ProfileStore.h"
@@ -7,9 +8,12 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 class ByteNames : public testing::TestWithParam<const char*> {};
@@ -49,6 +53,24 @@ protected:
         ASSERT_EQ(::write(fd, "1234", 4), 4);
         ::close(fd);
     }
+    // The toolkit cannot remove what it cannot name: the folder is emptied by its bytes.
+    void TearDown() override
+    {
+        for (const QByteArray& entry : Entries())
+            ::unlink((m_dir.path().toUtf8() + '/' + entry).constData());
+    }
+    std::vector<QByteArray> Entries() const
+    {
+        std::vector<QByteArray> names;
+        if (DIR* dir = ::opendir(m_dir.path().toUtf8().constData())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            ::closedir(dir);
+        }
+        return names;
+    }
     QTemporaryDir m_dir;
     QByteArray m_bytes;
 };
@@ -73,6 +95,19 @@ TEST_F(ByteNamesOnDisk, ADialogsDecodedNameIsFoundAgainOnDisk)
     const QString plain = m_dir.filePath(QStringLiteral("none\uFFFD.cam"));
     EXPECT_EQ(file_names::Recover(plain), plain);
     EXPECT_EQ(file_names::Recover(m_dir.path()), m_dir.path());
+}
+
+TEST_F(ByteNamesOnDisk, SavingWritesTheFileOfThatNameAndLeavesNothingBeside)
+{
+    const QByteArray other = m_dir.path().toUtf8() + "/new\xe9.cam";
+    CDocument document;
+    for (const QByteArray& bytes : {m_bytes, other}) {
+        ASSERT_TRUE(document.OnSaveDocument(file_names::FromBytes(bytes)));
+        CFileStatus status;
+        ASSERT_TRUE(CFile::GetStatus(file_names::FromBytes(bytes), status));
+        EXPECT_EQ(status.m_size, 0u); // the document has no content of its own
+    }
+    EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(ByteNamesOnDisk, ProfileAndRecentFilesKeepTheBytes)
