@@ -93,6 +93,12 @@ class Compositor:
             out.write("output HEADLESS-1 resolution %dx%d scale %s\n" % (mode[0], mode[1], self.scale))
             out.write("default_border none\nfocus_on_window_activation focus\n")
         self.own(self.runtime, self.config, os.path.join(self.config, "Quarnel"), sway_config)
+        # A build the session's user cannot reach (a checkout under root's home) runs from a copy.
+        if self.user and subprocess.run(self.command(["test", "-x", self.app])).returncode != 0:
+            copy = os.path.join(self.home, "vidmo")
+            shutil.copy2(self.app, copy)
+            os.chmod(copy, 0o755)
+            self.app = copy
         self.sway_log = open(os.path.join(self.home, "sway.log"), "wb")
         env = self.env()
         self.sway = subprocess.Popen(self.command(["sway", "-c", sway_config]), env=env,
