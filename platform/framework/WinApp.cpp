@@ -37,11 +37,11 @@ QtMessageHandler g_previousMessageHandler = nullptr;
 // Told first, the application closes its windows and stores its profile while the toolkit lives.
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    // The toolkit hands back its default handler when none was installed before.
     if (g_previousMessageHandler)
         g_previousMessageHandler(type, context, message);
-    else
-        qt_message_output(type, context, message);
-    if (type == QtWarningMsg && g_app && QThread::currentThread() == QCoreApplication::instance()->thread() &&
+    const QCoreApplication* toolkit = QCoreApplication::instance();
+    if (type == QtWarningMsg && g_app && toolkit && QThread::currentThread() == toolkit->thread() &&
         message.startsWith(QLatin1String("The X11 connection broke")))
         g_app->EndWithoutDisplay();
 }
@@ -94,8 +94,7 @@ int CWinApp::ExitInstance()
 int CWinApp::Run()
 {
     if (m_pMainWnd) {
-        static const bool registered = std::atexit(OnExitDuringEventLoop) == 0;
-        (void)registered;
+        [[maybe_unused]] static const bool registered = std::atexit(OnExitDuringEventLoop) == 0;
         g_previousMessageHandler = qInstallMessageHandler(OnToolkitMessage);
         // A session end, a service stop or Ctrl+C closes the main window as its close box does.
         TerminationSignals terminationWatch([this] {
