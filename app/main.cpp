@@ -3,6 +3,7 @@
 #include "app/StartupOptions.h"
 #include "app/VidmoApp.h"
 #include "app/resources/VidmoResources.h"
+#include "platform/framework/WinApp.h"
 #include "platform/media/MediaPlatform.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // The toolkit has taken its own options out of argv; the rest go on as bytes.
+    AfxSetCommandLine(argc, argv);
     if (const auto refused = startup_options::RejectUnknownOptions(QCoreApplication::arguments()))
         return *refused;
     // Lets desktops match the window to the installed entry and its icon.

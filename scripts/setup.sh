@@ -26,6 +26,8 @@ run_packages=(
   libv4l-dev libturbojpeg0-dev libjpeg62-turbo-dev libyuv-dev libxcb-shm0-dev libx11-xcb-dev libx11-dev libxext-dev libgl-dev
   # run: Mesa's software OpenGL, a font for the Chinese resources, Qt's own translations
   libgl1-mesa-dri libglx-mesa0 fonts-wqy-microhei qt6-translations-l10n
+  # run natively on a Wayland desktop
+  qt6-wayland
 )
 test_packages=(
   # unit tests and benchmarks
@@ -37,6 +39,8 @@ test_packages=(
   # the interaction tests: real input, window look-up and screenshots, and the accessibility bus
   # they read the window through
   xdotool x11-utils imagemagick at-spi2-core dbus-x11 python3-pyatspi
+  # the Wayland session tests: a headless compositor, its screenshots and keyboard input
+  sway grim wtype
   # the real-device application tests set the driver's controls with v4l2-ctl
   v4l-utils
   # sanitizer, fuzzing and memcheck lanes

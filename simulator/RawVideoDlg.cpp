@@ -9,6 +9,7 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/File.h"
 #include "platform/framework/FileDialog.h"
+#include "platform/framework/FileNames.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/ProfileStore.h"
 #include "simulator/RawVideoDlgTemplate.h"
@@ -104,7 +105,12 @@ void CRawVideoDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_WIDTH, m_nWidth);
     DDV_MinMaxInt(pDX, m_nWidth, 1, 1080);
     DDX_Control(pDX, IDC_FOURCC, m_cbFourCC);
-    DDX_Text(pDX, IDC_FILENAME, m_strFileName);
+    // The box shows the name for reading; while its text is the one shown, the name keeps the
+    // bytes that are not UTF-8, which the box cannot show.
+    QString shownName = file_names::ForDisplay(m_strFileName);
+    DDX_Text(pDX, IDC_FILENAME, shownName);
+    if (pDX->m_bSaveAndValidate && shownName != file_names::ForDisplay(m_strFileName))
+        m_strFileName = shownName;
 }
 
 bool CRawVideoDlg::IsUdpName() const

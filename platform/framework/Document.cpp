@@ -3,6 +3,7 @@
 
 #include "platform/framework/Archive.h"
 #include "platform/framework/FileDialog.h"
+#include "platform/framework/FileNames.h"
 #include "platform/framework/FrameWnd.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/SingleDocTemplate.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,7 +29,7 @@ constexpr UINT kFileSaveAs = 57604;
 // pipe with no writer would hold it, and a pipe or device is no document anyway.
 bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(file_names::ToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -46,6 +48,35 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* reason)
         return false;
     }
     return true;
+}
+// A name with bytes that are not UTF-8 cannot go through QSaveFile, which takes it as text: the
+// same is done here on the bytes, a new file beside the target renamed over it once written.
+bool SaveUnderBytes(const QString& path, const std::function<void(QIODevice&)>& write, QString* reason)
+{
+    static int counter = 0;
+    const QByteArray target = file_names::ToBytes(path);
+    const QByteArray temporary = target + ".vidmo-save-" + QByteArray::number(::getpid()) + '-' +
+                                 QByteArray::number(++counter);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QFile file;
+    bool written = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (written) {
+        write(file);
+        written = file.flush() && ::fsync(fd) == 0;
+    }
+    *reason = written ? QString() : file.errorString();
+    file.close();
+    if (written && ::rename(temporary.constData(), target.constData()) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        written = false;
+    }
+    if (!written)
+        ::unlink(temporary.constData());
+    return written;
 }
 } // namespace
 
@@ -73,7 +104,7 @@ void CDocument::SetTitle(const QString& title)
 void CDocument::SetPathName(const QString& path, BOOL bAddToMRU)
 {
     m_strPathName = QFileInfo(path).absoluteFilePath();
-    SetTitle(QFileInfo(path).fileName());
+    SetTitle(file_names::ForDisplay(QFileInfo(path).fileName()));
     if (bAddToMRU) {
         if (CWinApp* app = AfxGetApp())
             app->AddToRecentFileList(m_strPathName);
@@ -125,7 +156,7 @@ BOOL CDocument::OnOpenDocument(const QString& path)
     QFile file(path);
     QString reason;
     if (!OpenRegularFile(file, path, &reason)) {
-        AfxMessageBox(QStringLiteral("Cannot open the document \"%1\": %2.").arg(path, reason),
+        AfxMessageBox(QStringLiteral("Cannot open the document \"%1\": %2.").arg(file_names::ForDisplay(path), reason),
                       MB_OK | MB_ICONERROR);
         return FALSE;
     }
@@ -138,6 +169,19 @@ BOOL CDocument::OnOpenDocument(const QString& path)
 
 BOOL CDocument::OnSaveDocument(const QString& path)
 {
+    if (file_names::HasRawBytes(path)) {
+        QString reason;
+        if (!SaveUnderBytes(path, [this](QIODevice& device) {
+                CArchive archive(&device, CArchive::store);
+                Serialize(archive);
+            }, &reason)) {
+            AfxMessageBox(QStringLiteral("Cannot save the document \"%1\": %2.").arg(file_names::ForDisplay(path), reason),
+                          MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
     // Written to a temporary file and renamed over the target, so a failed save never
     // leaves a truncated document behind.
     QSaveFile file(path);

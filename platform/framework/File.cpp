@@ -1,6 +1,8 @@
 // CFile on POSIX descriptors, with flock for the exclusive open.
 #include "platform/framework/File.h"
 
+#include "platform/framework/FileNames.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +15,7 @@ CFile::~CFile() { Close(); }
 bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
 {
     Close();
-    const QByteArray name = path.toLocal8Bit();
+    const QByteArray name = file_names::ToBytes(path);
     // Non-blocking so that a named pipe with no writer cannot hang the caller in open().
     int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     int error = fd < 0 ? errno : 0;
@@ -97,7 +99,7 @@ void CFile::Close()
 
 bool CFile::GetStatus(const QString& path, CFileStatus& status)
 {
-    const QByteArray name = path.toLocal8Bit();
+    const QByteArray name = file_names::ToBytes(path);
     struct stat info {};
     if (name.isEmpty() || ::stat(name.constData(), &info) != 0)
         return false;

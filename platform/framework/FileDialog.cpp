@@ -1,6 +1,8 @@
 // The open-file dialog on QFileDialog, or the chooser a test installed.
 #include "platform/framework/FileDialog.h"
 
+#include "platform/framework/FileNames.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,7 +62,9 @@ int CFileDialog::DoModal()
     }
     if (!picked || picked->isEmpty())
         return IDCANCEL;
-    m_pathName = QFileInfo(*picked).absoluteFilePath();
+    // The toolkit decodes the names it lists, losing the bytes that are not UTF-8: the file's
+    // own name is found again on disk.
+    m_pathName = file_names::Recover(QFileInfo(*picked).absoluteFilePath());
     return IDOK;
 }
 

@@ -31,6 +31,23 @@
 namespace {
 constexpr const char* kMruProperty = "vidmo.mru";
 constexpr int kIdleUpdateMs = 200;
+
+// The first window fits the screen's free area: its bars' natural widths give way on a screen
+// smaller than they are, and no part of it starts off screen.
+void FitToAvailableArea(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize needed = window->minimumSizeHint();
+    if (needed.width() > area.width() || needed.height() > area.height())
+        window->setMinimumSize(needed.boundedTo(area.size()));
+    QRect placed(window->pos(), window->size().boundedTo(area.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+    window->setGeometry(placed);
+}
 } // namespace
 
 // The frame's top-level widget: closing it asks the frame, which ends the application.
@@ -117,6 +134,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         DestroyWindow();
         return FALSE;
     }
+    FitToAvailableArea(widget);
     m_pIdleTimer = std::make_unique<QTimer>();
     QObject::connect(m_pIdleTimer.get(), &QTimer::timeout, widget, [this] { OnIdleUpdateCmdUI(); });
     m_pIdleTimer->start(kIdleUpdateMs);

@@ -2,6 +2,7 @@
 // to the user once.
 #include "platform/framework/ProfileStore.h"
 
+#include "platform/framework/FileNames.h"
 #include "platform/framework/MessageBox.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,15 @@ QString g_pendingReport;
 QSettings Open() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, g_organisation, g_application); }
 
 QString KeyPath(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+
+// Text as text; a file name with bytes that are not UTF-8 as those bytes, which the profile keeps
+// exactly (text would lose them).
+QVariant Storable(const QString& value)
+{
+    if (file_names::HasRawBytes(value))
+        return file_names::ToBytes(value);
+    return value;
+}
 
 // Why the file at path cannot be written, in the system's words where it has them.
 QString WriteFailureReason(const QString& path, QSettings::Status status)
@@ -93,6 +103,8 @@ int GetInt(const QString& section, const QString& key, int defaultValue)
 QString GetString(const QString& section, const QString& key, const QString& defaultValue)
 {
     const QVariant value = Open().value(KeyPath(section, key));
+    if (value.typeId() == QMetaType::QByteArray)
+        return file_names::FromBytes(value.toByteArray());
     return value.isValid() ? value.toString() : defaultValue;
 }
 
@@ -100,7 +112,7 @@ bool WriteInt(const QString& section, const QString& key, int value) { return St
 
 bool WriteString(const QString& section, const QString& key, const QString& value)
 {
-    return Store({{KeyPath(section, key), value}});
+    return Store({{KeyPath(section, key), Storable(value)}});
 }
 
 bool WriteStrings(const QString& section, const std::vector<std::pair<QString, QString>>& values)
@@ -108,7 +120,7 @@ bool WriteStrings(const QString& section, const std::vector<std::pair<QString, Q
     std::vector<std::pair<QString, QVariant>> keyed;
     keyed.reserve(values.size());
     for (const auto& [key, value] : values)
-        keyed.emplace_back(KeyPath(section, key), value);
+        keyed.emplace_back(KeyPath(section, key), Storable(value));
     return Store(keyed);
 }
 

@@ -1,6 +1,7 @@
 // The recent-file list and its section of the profile.
 #include "platform/framework/RecentFileList.h"
 
+#include "platform/framework/FileNames.h"
 #include "platform/framework/ProfileStore.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ QString CRecentFileList::GetDisplayName(int nIndex) const
         return {};
     // Mnemonics 1 to 9, then 0 for the tenth; '&' in the name must not become one.
     const QString number = nIndex < 9 ? QLatin1Char('&') + QString::number(nIndex + 1) : QStringLiteral("1&0");
-    QString name = QDir::toNativeSeparators(m_files.at(nIndex));
+    QString name = file_names::ForDisplay(QDir::toNativeSeparators(m_files.at(nIndex)));
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return number + QLatin1Char(' ') + name;
 }
@@ -49,7 +50,7 @@ namespace {
 // path to be. A damaged profile can hold megabytes in one entry, which the File menu would lay out.
 bool NamesAFile(const QString& entry)
 {
-    return !entry.isEmpty() && !entry.contains(QChar(u'\0')) && QFile::encodeName(entry).size() < PATH_MAX;
+    return !entry.isEmpty() && !entry.contains(QChar(u'\0')) && file_names::ToBytes(entry).size() < PATH_MAX;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/framework/CommandLineInfo.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/FileDialog.h"
+#include "platform/framework/FileNames.h"
 #include "platform/framework/FrameWnd.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/ProfileStore.h"
@@ -13,16 +14,45 @@
 #include "platform/framework/ResourceIds.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/SingleDocTemplate.h"
+#include "platform/framework/TerminationSignals.h"
 #include "platform/framework/ToolkitTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 CWinApp* g_app = nullptr;
+// Given by AfxSetCommandLine, with a file name's bytes kept.
+std::optional<QStringList> g_commandLine;
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// The toolkit ends the process with exit() once it has said that its display connection broke.
+// Told first, the application closes its windows and stores its profile while the toolkit lives.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // The toolkit hands back its default handler when none was installed before.
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    const QCoreApplication* toolkit = QCoreApplication::instance();
+    if (type == QtWarningMsg && g_app && toolkit && QThread::currentThread() == toolkit->thread() &&
+        message.startsWith(QLatin1String("The X11 connection broke")))
+        g_app->EndWithoutDisplay();
+}
+
+// Any other exit() from inside the event loop: the toolkit's statics may be going already, so
+// the windows are left as they are rather than destroyed.
+extern "C" void OnExitDuringEventLoop()
+{
+    if (g_app)
+        g_app->AbandonWindows();
+}
 } // namespace
 
 CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
@@ -63,13 +93,51 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
+        [[maybe_unused]] static const bool registered = std::atexit(OnExitDuringEventLoop) == 0;
+        g_previousMessageHandler = qInstallMessageHandler(OnToolkitMessage);
+        // A session end, a service stop or Ctrl+C closes the main window as its close box does.
+        TerminationSignals terminationWatch([this] {
+            if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+                m_pMainWnd->GetSafeHwnd()->close();
+            else
+                QCoreApplication::quit();
+        });
+        m_bInEventLoop = true;
         QApplication::exec();
+        m_bInEventLoop = false;
+        qInstallMessageHandler(g_previousMessageHandler);
+    }
     CloseAllDocuments();
     const int code = ExitInstance();
     // The views store their settings as they close, after the event loop has ended.
     profile_store::ShowPendingReport();
     return code;
+}
+
+void CWinApp::EndWithoutDisplay()
+{
+    if (!m_bInEventLoop)
+        return;
+    m_bInEventLoop = false;
+    // What a close stores: the views' settings as they go, and the recent files. Nothing is
+    // shown, the display is gone.
+    CloseAllDocuments();
+    ExitInstance();
+}
+
+void CWinApp::AbandonWindows()
+{
+    if (!m_bInEventLoop)
+        return;
+    m_bInEventLoop = false;
+    // Kept reachable from a static so that it is not reported as leaked, and never destroyed:
+    // a static container's destructor would run in the exit handlers too.
+    static std::vector<CSingleDocTemplate*> abandoned;
+    for (auto& docTemplate : m_templates)
+        abandoned.push_back(docTemplate.release());
+    m_templates.clear();
+    m_pMainWnd = nullptr;
 }
 
 void CWinApp::SetRegistryKey(const QString& key)
@@ -267,6 +335,14 @@ BOOL AfxOleInit()
 }
 
 
+void AfxSetCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        arguments.append(file_names::FromBytes(QByteArray(argv[i])));
+    g_commandLine = arguments;
+}
+
 BOOL AfxWinInit()
 {
     CWinApp* app = AfxGetApp();
@@ -277,7 +353,7 @@ BOOL AfxWinInit()
     if (app->m_pszAppName.isEmpty())
         app->m_pszAppName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     QCoreApplication::setApplicationName(app->m_pszAppName);
-    app->m_lpCmdLine = QCoreApplication::arguments().mid(1);
+    app->m_lpCmdLine = g_commandLine ? *g_commandLine : QCoreApplication::arguments().mid(1);
     message_box::SetCaption(app->m_pszAppName);
     // Without it the toolkit's dialogs and buttons would speak English beside translated
     // resources; a missing translation leaves them in English.

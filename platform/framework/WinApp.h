@@ -60,6 +60,12 @@ public:
     void OnAppExit();
     // Frees the frame, its views and the document (before Qt goes away).
     void CloseAllDocuments();
+    // The process ends while the event loop runs (the toolkit lost its display): tears the
+    // windows down and stores the profile as a close would, showing nothing.
+    void EndWithoutDisplay();
+    // The process ends from inside the event loop for another reason: the windows and documents
+    // are left undestroyed, as the toolkit under them may be half gone.
+    void AbandonWindows();
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
@@ -76,6 +82,7 @@ private:
     std::vector<std::unique_ptr<CSingleDocTemplate>> m_templates;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     bool m_bExitRequested = false;
+    bool m_bInEventLoop = false;
 };
 
 // The application object, or null when none exists.
@@ -86,6 +93,11 @@ CWnd* AfxGetMainWnd();
 // Start-up services of the platform; each returns FALSE when the service is unusable.
 BOOL AfxSocketInit();
 BOOL AfxOleInit();
+
+// The program's arguments after its name as the system gave them, once the toolkit has taken
+// its own out of argv; AfxWinInit takes them from here rather than from the toolkit, which
+// decodes them as text and loses a file name's bytes that are not UTF-8.
+void AfxSetCommandLine(int argc, char** argv);
 
 // Readies the application object: its name from string 57344 when it has none (the caption
 // of message boxes and the profile's name), and its command line. A QApplication must exist.

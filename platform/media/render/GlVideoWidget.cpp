@@ -48,7 +48,7 @@ void GlVideoWidget::paintEvent(QPaintEvent* event)
 
 void GlVideoWidget::resizeEvent(QResizeEvent* event)
 {
-    m_surface->OnWidgetResized(event->size().width(), event->size().height());
+    m_surface->OnWidgetResized(event->size().width(), event->size().height(), devicePixelRatioF());
     PlaceWindow();
     QWidget::resizeEvent(event);
 }

@@ -170,17 +170,20 @@ void GlVideoWindow::Render()
     glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(windowH * ratio));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const int pictureW = layout.picture.right - layout.picture.left;
-    const int pictureH = layout.picture.bottom - layout.picture.top;
+    const RECT& placed = layout.devicePicture;
+    const int pictureW = placed.right - placed.left;
+    const int pictureH = placed.bottom - placed.top;
     const bool drawable = slot && slot->format.IsValid() && pictureW > 0 && pictureH > 0;
     if (drawable) {
         if (fresh || !(slot->format == m_uploaded))
             Upload(slot->format, slot->bytes.data());
 
-        // The picture's rectangle in GL's bottom-up window coordinates.
-        glViewport(static_cast<GLint>((layout.picture.left - m_origin.x()) * ratio),
-                   static_cast<GLint>((windowH - (layout.picture.bottom - m_origin.y())) * ratio),
-                   static_cast<GLsizei>(pictureW * ratio), static_cast<GLsizei>(pictureH * ratio));
+        // The picture's rectangle in device pixels, in GL's bottom-up window coordinates.
+        const int originX = qRound(m_origin.x() * ratio);
+        const int originY = qRound(m_origin.y() * ratio);
+        glViewport(static_cast<GLint>(placed.left - originX),
+                   static_cast<GLint>(qRound(windowH * ratio) - (placed.bottom - originY)),
+                   static_cast<GLsizei>(pictureW), static_cast<GLsizei>(pictureH));
         const bool packed = slot->format.fourcc == FOURCC_YUY2;
         // A packed texture holds whole pixel pairs: at an odd width its last texel carries a
         // padding pixel, so its coordinates run over the padded width (a row's bytes, 2 a pixel).

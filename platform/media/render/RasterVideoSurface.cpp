@@ -14,7 +14,7 @@ VideoSurface::MadeWidget RasterVideoSurface::CreateWidget(QWidget* parent)
 
 bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length)
 {
-    const QSize picture = ToQRect(layout.picture).size();
+    const QSize picture = ToQRect(layout.devicePicture).size();
     if (picture.isEmpty())
         return false;
     QImage& image = m_images[static_cast<std::size_t>(slot)];
@@ -27,25 +27,31 @@ bool RasterVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* da
                             static_cast<int>(image.bytesPerLine()), picture.width(), picture.height());
 }
 
-void RasterVideoSurface::Paint(QWidget* widget, const QRect& dirty)
+void RasterVideoSurface::Paint(QPaintDevice* device, const QRect& dirty)
 {
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
     const Layout layout = CurrentLayout();
-    const QRect picture = ToQRect(layout.picture);
-    QPainter painter(widget);
+    const QRect picture = ToQRect(layout.devicePicture);
+    QPainter painter(device);
     if (slot < 0 || picture.isEmpty()) {
-        painter.fillRect(widget->rect(), Qt::black);
+        painter.fillRect(QRect(0, 0, layout.target.cx, layout.target.cy), Qt::black);
         return;
     }
+    // From here on in device pixels, where the picture was fitted and converted.
+    painter.setTransform(QTransform::fromScale(1.0 / layout.ratio, 1.0 / layout.ratio));
+    const QRect area(0, 0, layout.deviceTarget.cx, layout.deviceTarget.cy);
+    const QRect dirtyArea = QRectF(QPointF(dirty.topLeft()) * layout.ratio, QSizeF(dirty.size()) * layout.ratio)
+                                .toAlignedRect()
+                                .intersected(area);
     const QImage& image = m_images[static_cast<std::size_t>(slot)];
     // Black only where the picture is not, so the picture itself is written once.
     RECT borders[4];
-    const int count = aspect_ratio::Borders(layout.picture, RECT{0, 0, widget->width(), widget->height()}, borders);
+    const int count = aspect_ratio::Borders(layout.devicePicture, RECT{0, 0, area.width(), area.height()}, borders);
     for (int i = 0; i < count; ++i) {
         const QRect band = ToQRect(borders[i]);
-        if (band.intersects(dirty))
-            painter.fillRect(band.intersected(dirty), Qt::black);
+        if (band.intersects(dirtyArea))
+            painter.fillRect(band.intersected(dirtyArea), Qt::black);
     }
     // The picture is opaque: copy it rather than blend it.
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -12,8 +12,9 @@
 // thread only copies the image onto the widget.
 class RasterVideoSurface : public VideoSurface {
 public:
-    // UI thread: paints the dirty part of the widget (black around the picture).
-    void Paint(QWidget* widget, const QRect& dirty);
+    // UI thread: paints the dirty part (in widget pixels) of the widget, or of a buffer as
+    // large as it, black around the picture.
+    void Paint(QPaintDevice* device, const QRect& dirty);
 
 protected:
     MadeWidget CreateWidget(QWidget* parent) override;

@@ -20,10 +20,14 @@ void RasterVideoWidget::OnFrameReady()
     update(ToQRect(m_surface->CurrentLayout().picture));
 }
 
-void RasterVideoWidget::paintEvent(QPaintEvent* event) { m_surface->Paint(this, event->rect()); }
+void RasterVideoWidget::paintEvent(QPaintEvent* event)
+{
+    m_surface->FollowRatio(size(), devicePixelRatioF());
+    m_surface->Paint(this, event->rect());
+}
 
 void RasterVideoWidget::resizeEvent(QResizeEvent* event)
 {
-    m_surface->OnWidgetResized(event->size().width(), event->size().height());
+    m_surface->OnWidgetResized(event->size().width(), event->size().height(), devicePixelRatioF());
     QWidget::resizeEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/media/com/ClassRegistry.h"
+#include "platform/media/render/BackingStoreVideoSurface.h"
 #include "platform/media/render/EnhancedVideoRenderer.h"
 #include "platform/media/render/GlVideoSurface.h"
 #include "platform/media/render/RasterVideoSurface.h"
@@ -43,7 +44,11 @@ HRESULT MakeMixing7(REFIID iid, void** object)
 {
     if (!HasWidgets())
         return E_FAIL;
-    std::unique_ptr<X11ShmVideoSurface> surface = X11ShmVideoSurface::Create();
+    // On Wayland the same idea takes the compositor's form: shared-memory buffers of a child
+    // window, in the pane as on X11.
+    std::unique_ptr<VideoSurface> surface = X11ShmVideoSurface::Create();
+    if (!surface && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        surface = std::make_unique<BackingStoreVideoSurface>();
     if (!surface)
         return E_FAIL;
     return Hand(MakeCom<VideoMixingRenderer7>(L"Video Mixing Renderer", CLSID_VideoMixingRenderer, std::move(surface)),

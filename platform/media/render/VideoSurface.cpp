@@ -56,6 +56,8 @@ void VideoSurface::SetPlacement(const RECT& source, const RECT& dest, bool keepA
     const LONG height = std::max<LONG>(0, dest.bottom - dest.top);
     {
         MutexLock lock(m_layoutLock);
+        if (m_widget)
+            m_layout.ratio = m_widget->devicePixelRatioF();
         m_layout.keepAspect = keepAspect;
         if (source.right > source.left && source.bottom > source.top)
             m_layout.source = source;
@@ -110,11 +112,18 @@ VideoSurface::Layout VideoSurface::CurrentLayout() const
     return m_layout;
 }
 
-void VideoSurface::OnWidgetResized(int width, int height)
+void VideoSurface::OnWidgetResized(int width, int height, qreal ratio)
 {
     MutexLock lock(m_layoutLock);
     m_layout.target = SIZE{width, height};
+    m_layout.ratio = ratio > 0 ? ratio : 1.0;
     UpdatePictureLocked();
+}
+
+void VideoSurface::FollowRatio(QSize size, qreal ratio)
+{
+    if (ratio != CurrentLayout().ratio)
+        OnWidgetResized(size.width(), size.height(), ratio);
 }
 
 bool VideoSurface::TakeFrame()
@@ -132,6 +141,16 @@ bool VideoSurface::TakeFrame()
 void VideoSurface::UpdatePictureLocked()
 {
     const SIZE picture{m_layout.source.right - m_layout.source.left, m_layout.source.bottom - m_layout.source.top};
-    m_layout.picture =
-        aspect_ratio::Place(picture, RECT{0, 0, m_layout.target.cx, m_layout.target.cy}, m_layout.keepAspect);
+    const qreal ratio = m_layout.ratio;
+    // The toolkit sizes a native window in device pixels by rounding, as here.
+    m_layout.deviceTarget = SIZE{qRound(m_layout.target.cx * ratio), qRound(m_layout.target.cy * ratio)};
+    m_layout.devicePicture = aspect_ratio::Place(
+        picture, RECT{0, 0, m_layout.deviceTarget.cx, m_layout.deviceTarget.cy}, m_layout.keepAspect);
+    const RECT& d = m_layout.devicePicture;
+    const QRect covering = QRectF(d.left / ratio, d.top / ratio, (d.right - d.left) / ratio, (d.bottom - d.top) / ratio)
+                               .toAlignedRect()
+                               .intersected(QRect(0, 0, m_layout.target.cx, m_layout.target.cy));
+    m_layout.picture = covering.isEmpty() ? RECT{0, 0, 0, 0}
+                                          : RECT{covering.left(), covering.top(), covering.right() + 1,
+                                                 covering.bottom() + 1};
 }

@@ -51,18 +51,25 @@ public:
     // Frames the widget has drawn so far (for waiting on the picture).
     int FramesShown() const { return m_framesShown.load(); }
 
-    // The placement as the streaming side reads it.
+    // The placement as the streaming side reads it. The picture is fitted in device pixels
+    // (the widget's size times its device pixel ratio), where every path draws it.
     struct Layout {
         VideoFormat format;
-        RECT source{};   // part of the frame, never empty once a format is set
-        SIZE target{};   // the widget's size
-        RECT picture{};  // where the picture goes inside the widget
+        RECT source{};        // part of the frame, never empty once a format is set
+        SIZE target{};        // the widget's size
+        RECT picture{};       // where the picture goes inside the widget (covering devicePicture)
         bool keepAspect = true;
+        qreal ratio = 1.0;    // device pixels per widget pixel
+        SIZE deviceTarget{};  // the widget's size in device pixels
+        RECT devicePicture{}; // where the picture goes, in device pixels
     };
     Layout CurrentLayout() const;
 
-    // UI thread, from the widget: its size changed.
-    void OnWidgetResized(int width, int height);
+    // UI thread, from the widget: its size or its device pixel ratio changed.
+    void OnWidgetResized(int width, int height, qreal ratio);
+    // UI thread, from the widget's paint: follows a device pixel ratio that changed on its own
+    // (the window moved to another screen).
+    void FollowRatio(QSize size, qreal ratio);
     // UI thread, from the widget's paint: takes the newest frame; true when there was one.
     bool TakeFrame();
     void CountShownFrame() { m_framesShown.fetch_add(1); }

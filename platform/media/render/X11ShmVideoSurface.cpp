@@ -119,7 +119,7 @@ void X11ShmVideoSurface::Free(Segment& segment)
 
 bool X11ShmVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* data, std::size_t length)
 {
-    const QSize picture = ToQRect(layout.picture).size();
+    const QSize picture = ToQRect(layout.devicePicture).size();
     if (picture.isEmpty())
         return false;
     Segment& segment = m_segments[static_cast<std::size_t>(slot)];
@@ -131,11 +131,13 @@ bool X11ShmVideoSurface::FillSlot(int slot, const Layout& layout, const BYTE* da
 
 void X11ShmVideoSurface::Paint(QWidget* widget)
 {
+    FollowRatio(widget->size(), widget->devicePixelRatioF());
     const bool fresh = TakeFrame();
     const int slot = m_mailbox.ConsumerSlot();
     const Layout layout = CurrentLayout();
     const auto window = static_cast<xcb_window_t>(widget->winId());
-    const RECT area{0, 0, widget->width(), widget->height()};
+    // The native window is as large as the widget in device pixels.
+    const RECT area{0, 0, layout.deviceTarget.cx, layout.deviceTarget.cy};
     const Segment* segment = slot < 0 ? nullptr : &m_segments[static_cast<std::size_t>(slot)];
     const bool hasPicture = segment && segment->seg;
     // Where the image goes: the picture's place, or centred there when the picture was
@@ -144,8 +146,8 @@ void X11ShmVideoSurface::Paint(QWidget* widget)
     if (hasPicture) {
         const int w = std::min<LONG>(segment->width, area.right);
         const int h = std::min<LONG>(segment->height, area.bottom);
-        const LONG cx = (layout.picture.left + layout.picture.right) / 2;
-        const LONG cy = (layout.picture.top + layout.picture.bottom) / 2;
+        const LONG cx = (layout.devicePicture.left + layout.devicePicture.right) / 2;
+        const LONG cy = (layout.devicePicture.top + layout.devicePicture.bottom) / 2;
         placed.left = std::max<LONG>(0, cx - w / 2);
         placed.top = std::max<LONG>(0, cy - h / 2);
         placed.right = placed.left + w;

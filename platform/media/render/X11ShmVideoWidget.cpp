@@ -20,6 +20,6 @@ void X11ShmVideoWidget::paintEvent(QPaintEvent*) { m_surface->Paint(this); }
 
 void X11ShmVideoWidget::resizeEvent(QResizeEvent* event)
 {
-    m_surface->OnWidgetResized(event->size().width(), event->size().height());
+    m_surface->OnWidgetResized(event->size().width(), event->size().height(), devicePixelRatioF());
     QWidget::resizeEvent(event);
 }
