@@ -105,6 +105,7 @@ void CPushPin::FillVideoInfo(int w, int h, std::int64_t frameDuration, RawLayout
 bool CPushPin::OpenY4m(const RawVideoSettings& settings, RawLayout& layout, int& width, int& height,
                        std::int64_t& frameDuration, HRESULT* phr)
 {
+    CAutoLock lock(&m_csFrame);
     int error = 0;
     const bool opened = m_rawFile.Open(settings.fileName, CFile::modeRead, &error);
     std::string problem;

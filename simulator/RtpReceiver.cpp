@@ -20,6 +20,8 @@ namespace {
 constexpr int kBatch = 64;
 // Larger than any datagram of an MTU up to jumbo frames; a longer one is cut and refused.
 constexpr std::size_t kDatagramBytes = 9216;
+// How long a short batch waits for the rest of a burst: well under a millisecond of delay.
+constexpr timespec kGather{0, 200'000};
 
 std::uint32_t NinetyKiloHertzNow()
 {
@@ -149,8 +151,10 @@ void RtpReceiver::Receive()
                     m_frames.OnPacket(data, header.msg_len, arrival);
             }
             m_frames.PublishTotals();
+            // A sender puts packets on the wire one at a time: waiting a moment for more to
+            // queue makes whole batches of a burst instead of a wake-up for every packet.
             if (n < kBatch)
-                break;
+                ::nanosleep(&kGather, nullptr);
         }
     }
 }
