@@ -309,6 +309,12 @@ HRESULT CPushPin::FillRtpFrame(BYTE* data, IMediaSample* sample)
     for (;;) {
         REFERENCE_TIME now = 0;
         const bool clocked = SUCCEEDED(m_pSourceFilter->StreamTime(&now));
+        // Running moves the stream time's origin: what was stamped before it does not hold back
+        // the frames after it.
+        if (clocked && now < m_rtpLastStart - 2 * period) {
+            m_rtpLastStart = -1;
+            m_rtpDue = 0;
+        }
         // The rate caps the hand-over: frames go at most one a period on average, a frame
         // early by up to half a period going at once.
         const REFERENCE_TIME early = clocked ? m_rtpDue - period / 2 - now : 0;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/framework/MessageBox.h"
+#include "platform/media/graph/SystemClock.h"
 #include "simulator/RawFrameConverter.h"
 #include "simulator/UdpRecvSocket.h"
 #include "tests/simulator/RtpTestPackets.h"
@@ -80,6 +81,49 @@ TEST(RtpReceiverTest, FramesFromThePortReachThePinAsYuy2AndTheCountersAreKept)
                                "jitter "),
               std::string::npos)
         << debug.All();
+}
+
+// A live source: each frame is stamped with its hand-over on the graph's clock, also across the
+// start of the run, which moves the stream time's origin back to 0.
+TEST(RtpReceiverTest, FramesAreStampedWithTheirArrivalOnTheGraphClockAcrossTheRunsStart)
+{
+    test_env::DebugLines quiet;
+    const unsigned port = test_env::FreeUdpPort();
+    rtp_test::RtpPlayback playback;
+    ASSERT_EQ(playback.Start(rtp_test::RtpPlayback::Settings(port, "YUY2", 8, 2)), S_OK);
+    ComPtr<IReferenceClock> clock = MakeCom<CSystemClock>();
+    ASSERT_EQ(playback.Source()->SetSyncSource(clock.get()), S_OK);
+    rtp_test::Sender sender(port);
+    Bytes wire(32);
+    for (std::size_t i = 0; i < wire.size(); ++i)
+        wire[i] = static_cast<std::uint8_t>(i + 1);
+    const auto sendFrame = [&](std::uint16_t sequence, std::uint32_t timestamp) {
+        for (const rtp_test::Packet& p : rtp_test::Packetize(wire, 8, 2, false, sequence, timestamp, 4))
+            ASSERT_TRUE(sender.Send(p));
+    };
+    const auto stampOfNext = [&](REFERENCE_TIME& start, REFERENCE_TIME& now) {
+        ComPtr<IMediaSample> sample;
+        ASSERT_TRUE(playback.NextFrame(sample, 5000));
+        ASSERT_EQ(playback.Source()->StreamTime(&now), S_OK);
+        REFERENCE_TIME stop = 0;
+        ASSERT_EQ(sample->GetTime(&start, &stop), S_OK);
+        EXPECT_EQ(stop - start, 333333);
+    };
+    // Before the run the stream time is the clock's own.
+    sendFrame(0, 0);
+    REFERENCE_TIME start = 0, now = 0;
+    stampOfNext(start, now);
+    EXPECT_LE(now - start, 500'000) << "stamped 50 ms or more before it was taken";
+    EXPECT_GE(now - start, 0);
+    // The run starts now: stream time 0. The next frame goes at once, stamped near 0.
+    REFERENCE_TIME origin = 0;
+    ASSERT_EQ(clock->GetTime(&origin), S_OK);
+    ASSERT_EQ(playback.Source()->Run(origin), S_OK);
+    sendFrame(2, 3000);
+    stampOfNext(start, now);
+    EXPECT_GE(start, 0);
+    EXPECT_LE(now - start, 500'000);
+    playback.Source()->Stop();
 }
 
 TEST(RtpReceiverTest, APortInUseIsNamedAndTheSourceIsNotMade)
