@@ -64,7 +64,7 @@ Bytes Black(const RawFrameLayout& layout)
 
 class Assembler {
 public:
-    explicit Assembler(RawFrameLayout layout) : layout(layout) { EXPECT_TRUE(frames.Init(layout)); }
+    explicit Assembler(RawFrameLayout frameLayout) : layout(frameLayout) { EXPECT_TRUE(frames.Init(frameLayout)); }
     void Feed(const Packet& packet, std::uint32_t arrival = 0) { frames.OnPacket(packet.data(), packet.size(), arrival); }
     void Feed(const std::vector<Packet>& packets)
     {
@@ -196,6 +196,8 @@ struct BadSegment {
     RawLayout layout = RawLayout::YUY2;
 };
 
+std::string BadSegmentName(const testing::TestParamInfo<BadSegment>& param) { return param.param.name; }
+
 class MalformedSegmentTest : public ::testing::TestWithParam<BadSegment> {};
 
 TEST_P(MalformedSegmentTest, IsDroppedCountedAndNeverWritten)
@@ -225,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSegment{"bytes_past_the_datagram", {16, 0, 0}, 4},
                       BadSegment{"odd_line_of_420", {6, 1, 0}, 6, RawLayout::IYUV},
                       BadSegment{"last_line_pair_of_420", {6, 4, 0}, 6, RawLayout::IYUV}),
-    [](const testing::TestParamInfo<BadSegment>& info) { return std::string(info.param.name); });
+    BadSegmentName);
 
 TEST(RtpFrameAssemblerTest, BrokenHeadersForeignSendersAndOtherPayloadTypesAreRefused)
 {

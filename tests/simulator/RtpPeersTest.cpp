@@ -105,6 +105,8 @@ struct GstCase {
     const char* fourCC;
 };
 
+std::string GstCaseName(const testing::TestParamInfo<GstCase>& param) { return param.param.gstFormat; }
+
 class GstSenderTest : public RtpPeerTest, public ::testing::WithParamInterface<GstCase> {};
 
 TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
@@ -143,7 +145,7 @@ TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
 
 INSTANTIATE_TEST_SUITE_P(Samplings, GstSenderTest,
                          ::testing::Values(GstCase{"UYVY", "YUY2"}, GstCase{"I420", "IYUV(I420)"}),
-                         [](const testing::TestParamInfo<GstCase>& info) { return std::string(info.param.gstFormat); });
+                         GstCaseName);
 
 TEST_F(RtpPeerTest, PacketsGStreamerDropsAreCountedAndLostLinesShowOnlyEarlierFrames)
 {
