@@ -33,28 +33,41 @@ SourceStatistics Totals(CPushSource* source)
     source->GetStatistics(&totals);
     return totals;
 }
-} // namespace
 
-int main(int argc, char** argv)
-{
+struct Options {
     int port = 5004, width = 1920, height = 1080, fps = 30, seconds = 10;
     std::string fourCC = "YUY2";
+};
+
+Options ReadOptions(int argc, char** argv)
+{
+    Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const char* value = argv[i + 1];
         if (name == "--port")
-            port = std::atoi(value);
+            o.port = std::atoi(value);
         else if (name == "--width")
-            width = std::atoi(value);
+            o.width = std::atoi(value);
         else if (name == "--height")
-            height = std::atoi(value);
+            o.height = std::atoi(value);
         else if (name == "--fps")
-            fps = std::atoi(value);
+            o.fps = std::atoi(value);
         else if (name == "--seconds")
-            seconds = std::atoi(value);
+            o.seconds = std::atoi(value);
         else if (name == "--fourcc")
-            fourCC = value;
+            o.fourCC = value;
     }
+    return o;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ReadOptions(argc, argv);
+    const int port = options.port, width = options.width, height = options.height, fps = options.fps;
+    const int seconds = options.seconds;
+    const std::string fourCC = options.fourCC;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     debug_output::ScopedCapture lines([](const std::string& line) { std::fputs(line.c_str(), stderr); });

@@ -64,10 +64,7 @@ bool AttributeOf(std::string_view line, std::string_view name, int& payloadType,
     return true;
 }
 
-struct Fields {
-    std::string_view sampling, width, height, depth, exactRate;
-    bool interlaced = false;
-};
+using Fields = SdpDescription::FormatFields;
 
 void ReadFormatParameters(std::string_view text, Fields& fields)
 {
@@ -92,64 +89,103 @@ void ReadFormatParameters(std::string_view text, Fields& fields)
             fields.interlaced = true;
     }
 }
-} // namespace
+// The lines of the first m=video section that describe its stream.
+struct VideoSection {
+    std::string_view address; // the session's connection address, unless the section gives its own
+    std::string_view rtpmap, fmtp, framerate;
+    bool seen = false;
+};
 
-std::string SdpDescription::Parse(std::string_view text)
+// "m=video PORT[/COUNT] RTP/... TYPE ...": the port and the first payload type.
+std::string ReadMediaLine(std::string_view rest, int& port, int& payloadType)
 {
-    std::vector<std::string_view> lines;
+    const std::size_t space = rest.find(' ');
+    std::string_view portText = rest.substr(0, space);
+    portText = portText.substr(0, portText.find('/'));
+    if (!ReadInt(portText, port) || port < 1 || port > 65535)
+        return "The m=video line gives no port within 1-65535.";
+    rest = space == std::string_view::npos ? std::string_view() : Trim(rest.substr(space + 1));
+    const std::size_t protoEnd = rest.find(' ');
+    if (rest.substr(0, 4) != "RTP/" || protoEnd == std::string_view::npos)
+        return "The m=video line names no RTP transport and payload type.";
+    const std::string_view types = Trim(rest.substr(protoEnd + 1));
+    if (!ReadInt(types.substr(0, types.find(' ')), payloadType) || payloadType < 0 || payloadType > 127)
+        return "The m=video line names no payload type.";
+    return {};
+}
+
+std::string ReadSection(std::string_view text, int& port, int& payloadType, VideoSection& video)
+{
+    bool inVideo = false;
     while (!text.empty()) {
         const std::size_t feed = text.find('\n');
-        lines.push_back(Trim(text.substr(0, feed)));
+        const std::string_view line = Trim(text.substr(0, feed));
         text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
-    }
-    // The session's connection address, unless the video's own section gives one.
-    std::string_view address;
-    bool inVideo = false;
-    bool seenVideo = false;
-    std::string_view rtpmap, fmtp, framerate;
-    for (const std::string_view line : lines) {
         if (line.substr(0, 2) == "m=") {
-            inVideo = !seenVideo && line.substr(0, 8) == "m=video ";
+            inVideo = !video.seen && line.substr(0, 8) == "m=video ";
             if (!inVideo)
                 continue;
-            seenVideo = true;
-            std::string_view rest = line.substr(8);
-            const std::size_t space = rest.find(' ');
-            std::string_view portText = rest.substr(0, space);
-            portText = portText.substr(0, portText.find('/'));
-            if (!ReadInt(portText, port) || port < 1 || port > 65535)
-                return "The m=video line gives no port within 1-65535.";
-            rest = space == std::string_view::npos ? std::string_view() : Trim(rest.substr(space + 1));
-            const std::size_t protoEnd = rest.find(' ');
-            if (rest.substr(0, 4) != "RTP/" || protoEnd == std::string_view::npos)
-                return "The m=video line names no RTP transport and payload type.";
-            std::string_view types = Trim(rest.substr(protoEnd + 1));
-            if (!ReadInt(types.substr(0, types.find(' ')), payloadType) || payloadType < 0 || payloadType > 127)
-                return "The m=video line names no payload type.";
-        } else if (line.substr(0, 2) == "c=" && (inVideo || !seenVideo)) {
-            address = line.substr(2);
+            video.seen = true;
+            const std::string problem = ReadMediaLine(line.substr(8), port, payloadType);
+            if (!problem.empty())
+                return problem;
+        } else if (line.substr(0, 2) == "c=" && (inVideo || !video.seen)) {
+            video.address = line.substr(2);
         } else if (inVideo) {
             int type = -1;
             std::string_view rest;
             if (AttributeOf(line, "a=rtpmap:", type, rest) && type == payloadType)
-                rtpmap = rest;
+                video.rtpmap = rest;
             else if (AttributeOf(line, "a=fmtp:", type, rest) && type == payloadType)
-                fmtp = rest;
+                video.fmtp = rest;
             else if (line.substr(0, 12) == "a=framerate:")
-                framerate = line.substr(12);
+                video.framerate = line.substr(12);
         }
     }
-    if (!seenVideo)
+    return {};
+}
+
+// "IN IP4 239.1.1.1/32": a multicast group to join, in network byte order; 0 for any other.
+std::uint32_t MulticastGroupOf(std::string_view address)
+{
+    if (address.substr(0, 7) != "IN IP4 ")
+        return 0;
+    address.remove_prefix(7);
+    const std::string host(Trim(address.substr(0, address.find('/'))));
+    in_addr parsed{};
+    return ::inet_pton(AF_INET, host.c_str(), &parsed) == 1 && IN_MULTICAST(ntohl(parsed.s_addr)) ? parsed.s_addr : 0;
+}
+} // namespace
+
+std::string SdpDescription::Parse(std::string_view text)
+{
+    VideoSection video;
+    std::string problem = ReadSection(text, port, payloadType, video);
+    if (!problem.empty())
+        return problem;
+    if (!video.seen)
         return "The description has no m=video line.";
-    if (rtpmap.empty())
+    if (video.rtpmap.empty())
         return "The description has no a=rtpmap line for payload type " + std::to_string(payloadType) + ".";
-    if (!EqualsNoCase(rtpmap, "raw/90000"))
-        return "The stream is not raw video (a=rtpmap gives " + std::string(rtpmap.substr(0, 40)) +
+    if (!EqualsNoCase(video.rtpmap, "raw/90000"))
+        return "The stream is not raw video (a=rtpmap gives " + std::string(video.rtpmap.substr(0, 40)) +
                ", not raw/90000).";
-    if (fmtp.empty())
+    if (video.fmtp.empty())
         return "The description has no a=fmtp line for payload type " + std::to_string(payloadType) + ".";
     Fields fields;
-    ReadFormatParameters(fmtp, fields);
+    ReadFormatParameters(video.fmtp, fields);
+    problem = ReadFormat(fields);
+    if (!problem.empty())
+        return problem;
+    const std::string_view rate = !fields.exactRate.empty() ? fields.exactRate : video.framerate;
+    if (!rate.empty() && !ReadRate(rate, rateNumerator, rateDenominator))
+        return "The frame rate " + std::string(rate.substr(0, 20)) + " cannot be read.";
+    multicastGroup = MulticastGroupOf(video.address);
+    return {};
+}
+
+std::string SdpDescription::ReadFormat(const Fields& fields)
+{
     if (fields.sampling.empty())
         return "The a=fmtp line gives no sampling.";
     if (EqualsNoCase(fields.sampling, "YCbCr-4:2:2"))
@@ -173,17 +209,5 @@ std::string SdpDescription::Parse(std::string_view text)
         return "The depth " + std::string(fields.depth.substr(0, 20)) + " is not supported: only 8 bits play.";
     if (fields.interlaced)
         return "Interlaced video is not supported: only progressive streams play.";
-    const std::string_view rate = !fields.exactRate.empty() ? fields.exactRate : framerate;
-    if (!rate.empty() && !ReadRate(rate, rateNumerator, rateDenominator))
-        return "The frame rate " + std::string(rate.substr(0, 20)) + " cannot be read.";
-    // "IN IP4 239.1.1.1/32": a multicast group to join.
-    if (address.substr(0, 7) == "IN IP4 ") {
-        const std::string host(Trim(address.substr(7, address.find('/') == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : address.find('/') - 7)));
-        in_addr parsed{};
-        if (::inet_pton(AF_INET, host.c_str(), &parsed) == 1 && IN_MULTICAST(ntohl(parsed.s_addr)))
-            multicastGroup = parsed.s_addr;
-    }
     return {};
 }

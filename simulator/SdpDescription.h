@@ -23,4 +23,14 @@ struct SdpDescription {
     // Reads the first m=video stream. Empty on success; otherwise a sentence naming the line
     // or field that is missing or not supported.
     std::string Parse(std::string_view text);
+
+    // The a=fmtp parameters the stream needs, as written.
+    struct FormatFields {
+        std::string_view sampling, width, height, depth, exactRate;
+        bool interlaced = false;
+    };
+
+private:
+    // Takes the sampling and size from the parameters; empty, or what is missing or unsupported.
+    std::string ReadFormat(const FormatFields& fields);
 };
