@@ -388,12 +388,14 @@ void CVidmoDoc::OnProperty()
     item = GetSelectedItem();
     if (!item || item->kind != CameraSimulator)
         return;
-    item->width = dialog.m_nWidth;
-    item->height = dialog.m_nHeight;
+    // A stream that describes itself brings its own size.
+    const RawVideoSettings settings = dialog.Settings();
+    item->width = settings.width;
+    item->height = settings.height;
     // The old source lets go of its file or port before the new one opens it.
     item->filter.reset();
     HRESULT hr = S_OK;
-    ComPtr<CPushSource> source = MakeCom<CPushSource>(dialog.Settings(), &hr);
+    ComPtr<CPushSource> source = MakeCom<CPushSource>(settings, &hr);
     if (SUCCEEDED(hr))
         item->filter = ComPtr<IBaseFilter>(source.get());
 }

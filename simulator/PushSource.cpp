@@ -26,3 +26,25 @@ void CPushSource::Rewind()
     if (m_pPushPin)
         m_pPushPin->Rewind();
 }
+
+HRESULT CPushSource::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == ISourceStatistics::kIid) {
+        *object = static_cast<ISourceStatistics*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CSource::QueryInterface(iid, object);
+}
+
+HRESULT CPushSource::GetStatistics(SourceStatistics* statistics)
+{
+    if (!statistics)
+        return E_POINTER;
+    if (!m_pPushPin)
+        return E_FAIL;
+    m_pPushPin->GetStatistics(*statistics);
+    return S_OK;
+}

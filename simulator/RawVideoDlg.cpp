@@ -12,7 +12,9 @@
 #include "platform/framework/FileNames.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/ProfileStore.h"
+#include "simulator/DescribedStream.h"
 #include "simulator/RawVideoDlgTemplate.h"
+#include "simulator/Y4mHeader.h"
 
 namespace {
 const QString kSection = QStringLiteral("RawVideoDlg");
@@ -80,6 +82,8 @@ CRawVideoDlg::CRawVideoDlg(QWidget* parent) : CDialog(RawVideoDlgTemplate(UserLa
 
 RawVideoSettings CRawVideoDlg::Settings() const
 {
+    if (m_describedStream.source != FrameSource::Raw)
+        return m_describedStream;
     RawVideoSettings settings;
     settings.fps = m_nFps;
     settings.head = m_nHead;
@@ -98,12 +102,14 @@ void CRawVideoDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxInt(pDX, m_nFps, 1, 30);
     DDX_Text(pDX, IDC_HEAD, m_nHead);
     DDV_MinMaxInt(pDX, m_nHead, 0, 10000);
+    // A source that describes itself brings its own size, which a browsed file fills in.
+    const bool described = IsSelfDescribingName(m_strFileName);
     DDX_Text(pDX, IDC_HEIGHT, m_nHeight);
-    DDV_MinMaxInt(pDX, m_nHeight, 1, 1920);
+    DDV_MinMaxInt(pDX, m_nHeight, 1, described ? Y4mHeader::kMaxSize : 1920);
     DDX_CBIndex(pDX, IDC_RESOLUTION, m_nPresetIndex);
     DDX_Text(pDX, IDC_FILESIZE, m_strSizeText);
     DDX_Text(pDX, IDC_WIDTH, m_nWidth);
-    DDV_MinMaxInt(pDX, m_nWidth, 1, 1080);
+    DDV_MinMaxInt(pDX, m_nWidth, 1, described ? Y4mHeader::kMaxSize : 1080);
     DDX_Control(pDX, IDC_FOURCC, m_cbFourCC);
     // The box shows the name for reading; while its text is the one shown, the name keeps the
     // bytes that are not UTF-8, which the box cannot show.
@@ -118,10 +124,12 @@ bool CRawVideoDlg::IsUdpName() const
     return m_strFileName.size() >= 4 && m_strFileName.left(4).toLower() == kUdpPrefix;
 }
 
+bool CRawVideoDlg::IsRtpName() const { return KindOfSourceName(m_strFileName) == SourceName::Rtp; }
+
 void CRawVideoDlg::UpdatePort()
 {
     int port = 0;
-    if (IsUdpName() && m_strFileName.size() > 4 && LeadingInteger(m_strFileName.mid(4), port))
+    if ((IsUdpName() || IsRtpName()) && m_strFileName.size() > 4 && LeadingInteger(m_strFileName.mid(4), port))
         m_nPort = port;
     else
         m_nPort = 0;
@@ -147,6 +155,10 @@ void CRawVideoDlg::ExamineName()
         m_strSizeText = QStringLiteral("Get data from UDP stream, port:%1").arg(m_nPort);
         return;
     }
+    if (IsRtpName()) {
+        m_strSizeText = QStringLiteral("Get data from RTP stream, port:%1").arg(m_nPort);
+        return;
+    }
     CFileStatus status;
     m_strSizeText = CFile::GetStatus(m_strFileName, status) ? QStringLiteral("%1 bytes").arg(status.m_size)
                                                              : QStringLiteral("(Unknown)");
@@ -163,12 +175,29 @@ void CRawVideoDlg::OnBrowse()
 {
     UpdateData(true);
     CFileDialog dialog(true, QStringLiteral("*.*"), QString(), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                       QStringLiteral("All files (*.*)|*.*|"), Window());
+                       QStringLiteral("All files (*.*)|*.*|YUV4MPEG2 video (*.y4m)|*.y4m|"
+                                      "RTP session descriptions (*.sdp)|*.sdp|"),
+                       Window());
     if (dialog.DoModal() != IDOK)
         return;
     m_strFileName = dialog.GetPathName();
+    FillFromY4mHeader();
     UpdateData(false);
     OnFileNameChange();
+}
+
+void CRawVideoDlg::FillFromY4mHeader()
+{
+    if (KindOfSourceName(m_strFileName) != SourceName::Y4m)
+        return;
+    std::string bytes;
+    Y4mHeader header;
+    if (!ReadFileHead(m_strFileName, Y4mHeader::kMaxLength, bytes) || !header.Parse(bytes).empty())
+        return; // OK names what is wrong with it
+    m_nFourCCIndex = header.layout == RawLayout::Y800 ? 2 : 1;
+    m_nWidth = header.width;
+    m_nHeight = header.height;
+    m_nFps = header.RoundedRate(1, 30);
 }
 
 void CRawVideoDlg::OnResolutionChange()
@@ -188,7 +217,7 @@ void CRawVideoDlg::OnOkButton()
     if (!UpdateData(true))
         return;
     UpdatePort();
-    if (IsUdpName()) {
+    if (IsUdpName() || IsRtpName()) {
         if (m_nPort < 1 || m_nPort > 65535) {
             AfxMessageBox(QStringLiteral("Port range need to be within 1-65535"), MB_OK);
             return;
@@ -210,6 +239,16 @@ void CRawVideoDlg::OnOkButton()
         m_cbFourCC.GetLBText(m_cbFourCC.GetCurSel(), m_strFourCC);
     else
         m_strFourCC = kFourCCItems[static_cast<std::size_t>(m_nFourCCIndex)];
+    // An RTP name, an SDP file or a YUV4MPEG2 file is checked, and read, before the dialog closes.
+    m_describedStream = RawVideoSettings{};
+    RawVideoSettings described = Settings();
+    const QString problem = DescribeStream(described);
+    if (!problem.isEmpty()) {
+        AfxMessageBox(problem, MB_OK);
+        return;
+    }
+    if (described.source != FrameSource::Raw)
+        m_describedStream = described;
     CDialog::OnOK();
     if (Result() != IDOK)
         return;

@@ -14,12 +14,14 @@ public:
     // The dialog on template 132 in the user's language; every field 0 or empty until opened.
     explicit CRawVideoDlg(QWidget* parent = nullptr);
 
-    // The settings after DoModal returned IDOK.
+    // The settings after DoModal returned IDOK: for an SDP or YUV4MPEG2 file, its stream's.
     RawVideoSettings Settings() const;
 
     // True when the name starts with "udp:" in any mix of case.
     bool IsUdpName() const;
-    // Sets the port from a UDP name: the decimal number after the prefix (blanks skipped, a
+    // True when the name starts with "rtp:" in any mix of case.
+    bool IsRtpName() const;
+    // Sets the port from a UDP or RTP name: the decimal number after the prefix (blanks skipped, a
     // sign allowed, up to the first other character); 0 when there is none, when it does not
     // fit 32 bits, or for a file name.
     void UpdatePort();
@@ -51,4 +53,8 @@ protected:
 private:
     // Sets the port and works out the size text from the name.
     void ExamineName();
+    // A browsed YUV4MPEG2 file gives the layout, size and rate (rounded into 1..30) its header says.
+    void FillFromY4mHeader();
+
+    RawVideoSettings m_describedStream; // what OK read of a self-describing source
 };

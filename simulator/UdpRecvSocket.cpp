@@ -49,6 +49,13 @@ void CUdpRecvSocket::CopyFrame(std::uint8_t* destination) const
         std::memcpy(destination, m_pRecvBuf.get(), static_cast<std::size_t>(m_nRecvBufLen));
 }
 
+void CUdpRecvSocket::GetTotals(std::uint64_t& datagrams, std::uint64_t& bytes, std::uint64_t& wrongSize) const
+{
+    datagrams = m_datagrams.load(std::memory_order_relaxed);
+    bytes = m_bytes.load(std::memory_order_relaxed);
+    wrongSize = m_wrongSize.load(std::memory_order_relaxed);
+}
+
 void CUdpRecvSocket::OnReceive(int errorCode)
 {
     union {
@@ -65,6 +72,12 @@ void CUdpRecvSocket::OnReceive(int errorCode)
             n = ReceiveFromHelper(m_pRecvBuf.get(), m_nRecvBufLen, reinterpret_cast<sockaddr*>(&from), &fromLength, 0);
             error = GetLastError();
         }
+    }
+    if (n != SOCKET_ERROR || error == WSAEMSGSIZE) {
+        m_datagrams.fetch_add(1, std::memory_order_relaxed);
+        m_bytes.fetch_add(static_cast<std::uint64_t>(n != SOCKET_ERROR ? n : m_nRecvBufLen), std::memory_order_relaxed);
+        if (n != m_nRecvBufLen)
+            m_wrongSize.fetch_add(1, std::memory_order_relaxed);
     }
     if (n == SOCKET_ERROR) {
         if (error != WSAEWOULDBLOCK)

@@ -1,6 +1,7 @@
 // CUdpRecvSocket: receives the simulator's raw frames, one datagram each, into a frame buffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,8 @@ public:
     // Never overlaps a receive into the buffer. Any thread.
     void CopyFrame(std::uint8_t* destination) const;
     int BufferLength() const { return m_nRecvBufLen; }
+    // Datagrams and bytes received so far, and the datagrams not of the frame's size. Any thread.
+    void GetTotals(std::uint64_t& datagrams, std::uint64_t& bytes, std::uint64_t& wrongSize) const;
 
 protected:
     // One datagram straight into the buffer, then its debug line, which names the sender by
@@ -35,4 +38,7 @@ private:
     // Held around every receive into the buffer and every copy out of it.
     mutable Mutex m_bufferLock;
     SenderNameCache m_senderNames;
+    std::atomic<std::uint64_t> m_datagrams{0};
+    std::atomic<std::uint64_t> m_bytes{0};
+    std::atomic<std::uint64_t> m_wrongSize{0};
 };

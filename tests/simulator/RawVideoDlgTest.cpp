@@ -136,7 +136,8 @@ TEST_F(RawVideoDlgTest, BrowseAfterAUdpNameGivesFileModeWithTheFileSize)
     dlg.OnFileNameChange();
     EXPECT_EQ(dlg.m_nPort, 5000);
     dlg.OnBrowse();
-    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("All files (*.*)|*.*|")});
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("All files (*.*)|*.*|YUV4MPEG2 video (*.y4m)|*.y4m|"
+                                                           "RTP session descriptions (*.sdp)|*.sdp|")});
     EXPECT_EQ(dlg.m_strFileName, path);
     EXPECT_EQ(dlg.m_nPort, 0);
     EXPECT_EQ(dlg.m_strSizeText, QStringLiteral("114048 bytes"));
