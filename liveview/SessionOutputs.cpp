@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTimer>
 #include <QWidget>
@@ -119,10 +120,14 @@ bool SessionOutputs::SavePicture(const QString& path, QString* error) const
         *error = Resources::LoadString(IDS_NO_PICTURE);
         return false;
     }
-    // The writer is chosen by the extension typed; without one the file is a PNG.
-    QImageWriter writer(path);
-    if (writer.format().isEmpty() || !QImageWriter::supportedImageFormats().contains(writer.format()))
-        writer.setFormat("png");
+    // The writer is chosen by the extension typed; without one (or with one no writer knows)
+    // the file is a PNG.
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format == "jpg")
+        format = "jpeg";
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        format = "png";
+    QImageWriter writer(path, format);
     if (!writer.write(picture)) {
         *error = writer.errorString();
         return false;
