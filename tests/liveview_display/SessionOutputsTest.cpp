@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -341,6 +342,52 @@ INSTANTIATE_TEST_SUITE_P(Renderers, StatisticsBandTest,
                                          OverlayCase{"VMR9", ID_VIEW_VMR9, LANG_CHINESE_PRC},
                                          OverlayCase{"VMR7", ID_VIEW_VMR7, LANG_CHINESE_PRC}),
                          OverlayCaseName);
+
+class PaneMenuTest : public SessionOutputsTest, public testing::WithParamInterface<LANGID> {};
+
+// While a session plays and records, the pane's menu keeps its renderer items first (disabled,
+// as a session runs) and offers its own enabled after them, Record turned into Stop Recording.
+TEST_P(PaneMenuTest, OffersTheSessionsItemsAfterTheRenderersWhilePlaying)
+{
+    Resources::ScopedLanguage language(GetParam());
+    const bool chinese = GetParam() == LANG_CHINESE_PRC;
+    Play();
+    QString error;
+    ASSERT_TRUE(view->Outputs().StartRecording(dir.filePath(QStringLiteral("menu.y4m")), &error));
+    ASSERT_TRUE(WaitForFrames(3));
+    QStringList texts;
+    std::vector<bool> enabled;
+    QTimer::singleShot(200, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            enabled.push_back(action->isEnabled());
+        }
+        const QRect area = menu->geometry().united(view->GetSafeHwnd()->geometry());
+        const QImage shot = menu->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
+        shot.save(QStringLiteral("/tmp/vidmo-shots/menu-%1.png").arg(chinese ? "zh" : "en"));
+        menu->close();
+    });
+    view->OnContextMenu(nullptr, CPoint(-1, -1));
+    const QStringList expected =
+        chinese ? QStringList{"&EVR", "VMR-&9", "VMR-&7", "", "统计信息(&S)", "保存图片(&P)...", "停止录制(&R)", "发送视频(&N)..."}
+                : QStringList{"&EVR", "VMR-&9", "VMR-&7", "", "&Statistics", "Save &Picture...", "Stop &Recording",
+                              "Se&nd Video..."};
+    EXPECT_EQ(texts, expected);
+    ASSERT_EQ(enabled.size(), 8u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(enabled[i]) << "the renderer is chosen before a session";
+    for (std::size_t i = 4; i < 8; ++i)
+        EXPECT_TRUE(enabled[i]) << texts[static_cast<qsizetype>(i)].toStdString();
+    view->ViewCamera(*camera);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PaneMenuTest, testing::Values(LANG_ENGLISH_US, LANG_CHINESE_PRC),
+                         [](const testing::TestParamInfo<LANGID>& info) {
+                             return std::string(info.param == LANG_CHINESE_PRC ? "zh" : "en");
+                         });
 
 // The snapshot is the frame at its own size in the colours ffmpeg draws it in; the extension
 // typed picks the writer, and a name without one gets a PNG.
