@@ -11,17 +11,19 @@ QString Rate(double perSecond) { return QString::number(perSecond, 'f', 1); }
 
 QString Count(std::uint64_t value) { return QString::number(value); }
 
+QString LineText(UINT id) { return Resources::LoadString(id); }
+
 QString SourceLine(const SourceStatistics& s)
 {
     switch (s.kind) {
     case SourceKind::Camera:
-        return Resources::LoadString(IDS_STATS_CAMERA).arg(Count(s.framesDelivered), Count(s.framesDroppedByDriver));
+        return LineText(IDS_STATS_CAMERA).arg(Count(s.framesDelivered), Count(s.framesDroppedByDriver));
     case SourceKind::File:
-        return Resources::LoadString(IDS_STATS_FILE).arg(Count(s.framesRead), Count(s.loops));
+        return LineText(IDS_STATS_FILE).arg(Count(s.framesRead), Count(s.loops));
     case SourceKind::Datagram:
-        return Resources::LoadString(IDS_STATS_DATAGRAM).arg(Count(s.packets), Count(s.bytes), Count(s.packetsMalformed));
+        return LineText(IDS_STATS_DATAGRAM).arg(Count(s.packets), Count(s.bytes), Count(s.packetsMalformed));
     case SourceKind::Rtp:
-        return Resources::LoadString(IDS_STATS_RTP)
+        return LineText(IDS_STATS_RTP)
             .arg(Count(s.packets), Count(s.bytes), Count(s.packetsLost), Count(s.packetsMalformed),
                  Count(s.framesConcealed), QString::number(s.jitterMs, 'f', 2));
     }
@@ -60,19 +62,24 @@ QString SessionStatistics::Sample(const SessionCounters& counters, double second
         m_shownRate = static_cast<double>(counters.renderer.framesShown - m_last.renderer.framesShown) / seconds;
     }
     m_last = counters;
+    // Without the interface's strings (a program that installs none) there is no text to make.
+    if (!Resources::HasString(IDS_STATS_STREAM)) {
+        m_text.clear();
+        return m_text;
+    }
     QStringList lines;
-    lines << Resources::LoadString(IDS_STATS_STREAM)
+    lines << LineText(IDS_STATS_STREAM)
                  .arg(m_facts.entry, QString::number(m_facts.width), QString::number(m_facts.height), m_facts.layout,
                       QString::number(m_facts.rate.PerSecond(), 'f', 2));
-    lines << Resources::LoadString(IDS_STATS_RATES).arg(Rate(m_receivedRate), Rate(m_shownRate));
+    lines << LineText(IDS_STATS_RATES).arg(Rate(m_receivedRate), Rate(m_shownRate));
     if (counters.hasRenderer)
-        lines << Resources::LoadString(IDS_STATS_RENDERER)
+        lines << LineText(IDS_STATS_RENDERER)
                      .arg(Count(counters.renderer.framesDropped), Count(counters.renderer.framesLate));
     lines << (counters.hasSource ? SourceLine(counters.source) : Resources::LoadString(IDS_STATS_NO_SOURCE_TOTALS));
     if (counters.recording)
-        lines << Resources::LoadString(IDS_STATS_RECORDING).arg(Count(counters.recorded), Count(counters.recordDropped));
+        lines << LineText(IDS_STATS_RECORDING).arg(Count(counters.recorded), Count(counters.recordDropped));
     if (counters.sending)
-        lines << Resources::LoadString(IDS_STATS_SENDING)
+        lines << LineText(IDS_STATS_SENDING)
                      .arg(Count(counters.framesSent), Count(counters.packetsSent), Count(counters.sendDropped));
     m_text = lines.join(QLatin1Char('\n'));
     return m_text;
@@ -80,8 +87,10 @@ QString SessionStatistics::Sample(const SessionCounters& counters, double second
 
 std::string SessionStatistics::TotalsLine(const SessionCounters& c) const
 {
-    std::string line = "Session totals: " + std::to_string(m_facts.width) + "x" + std::to_string(m_facts.height) + " " +
-                       m_facts.layout.toStdString() + ", received " + std::to_string(c.received);
+    std::string line = "Session totals: " + std::to_string(m_facts.width) + "x" + std::to_string(m_facts.height);
+    if (!m_facts.layout.isEmpty())
+        line.append(" ").append(m_facts.layout.toStdString());
+    line += ", received " + std::to_string(c.received);
     if (c.hasRenderer)
         line += ", shown " + std::to_string(c.renderer.framesShown) + ", renderer dropped " +
                 std::to_string(c.renderer.framesDropped) + ", late " + std::to_string(c.renderer.framesLate);
