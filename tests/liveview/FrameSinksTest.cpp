@@ -287,8 +287,8 @@ TEST(RtpVideoSender, TheSessionDescriptionNamesTheStreamAndItsDestination)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RtpVideoSenderTest, testing::Values(SenderCase{64, 4}, SenderCase{1920, 3}),
-                         [](const testing::TestParamInfo<SenderCase>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const testing::TestParamInfo<SenderCase>& c) {
+                             return std::to_string(c.param.width) + "x" + std::to_string(c.param.height);
                          });
 
 } // namespace

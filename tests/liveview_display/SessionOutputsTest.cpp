@@ -385,8 +385,8 @@ TEST_P(PaneMenuTest, OffersTheSessionsItemsAfterTheRenderersWhilePlaying)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PaneMenuTest, testing::Values(LANG_ENGLISH_US, LANG_CHINESE_PRC),
-                         [](const testing::TestParamInfo<LANGID>& info) {
-                             return std::string(info.param == LANG_CHINESE_PRC ? "zh" : "en");
+                         [](const testing::TestParamInfo<LANGID>& c) {
+                             return std::string(c.param == LANG_CHINESE_PRC ? "zh" : "en");
                          });
 
 // The snapshot is the frame at its own size in the colours ffmpeg draws it in; the extension
@@ -557,6 +557,8 @@ TEST_F(SessionOutputsTest, SentFramesReachGStreamerAndFfmpegByteForByte)
         dialog->StartButton()->click();
         test_env::PumpUntil([&]() -> bool { return !dialog->Sdp().isEmpty(); }, 10000);
         shownSdp = dialog->Sdp();
+        QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
+        dialog->grab().save(QStringLiteral("/tmp/vidmo-shots/send-video-dialog.png"));
         QString error;
         EXPECT_TRUE(dialog->SaveSdp(sdpPath, &error)) << error.toStdString();
         dialog->reject();
