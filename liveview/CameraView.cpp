@@ -15,6 +15,8 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 
+#include <QPointer>
+
 #include <cstdlib>
 
 namespace {
@@ -368,10 +370,11 @@ void CCameraView::OnSendVideo()
     }
     if (!m_outputs.IsRunning())
         return;
-    SendVideoDialog dialog(GetSafeHwnd(), [this](const DatagramAddress& destination) {
-        return m_outputs.StartSending(destination);
-    });
-    dialog.exec();
+    // On the heap: should the window close while the dialog runs, the dialog goes with it.
+    QPointer<SendVideoDialog> dialog = new SendVideoDialog(
+        GetSafeHwnd(), [this](const DatagramAddress& destination) { return m_outputs.StartSending(destination); });
+    dialog->exec();
+    delete dialog.data();
 }
 
 void CCameraView::OnUpdateViewStatistics(CCmdUI* pCmdUI)
