@@ -28,7 +28,6 @@ SendVideoDialog::SendVideoDialog(QWidget* parent, Start start) : QDialog(parent)
     m_status = new QLabel(this);
     // A resolver's message or a host name is shown as it stands, never as markup.
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
     m_description = new QPlainTextEdit(this);
     m_description->setReadOnly(true);
     m_description->setMinimumSize(440, 150);
@@ -59,17 +58,26 @@ SendVideoDialog::SendVideoDialog(QWidget* parent, Start start) : QDialog(parent)
 
 QString SendVideoDialog::Status() const { return m_status->text(); }
 
+void SendVideoDialog::ShowStatus(const QString& text)
+{
+    m_status->setText(text);
+    // The status may take more lines than before: the dialog grows to show them whole.
+    layout()->activate();
+    if (height() < sizeHint().height())
+        resize(width(), sizeHint().height());
+}
+
 void SendVideoDialog::OnStart()
 {
     const QString host = m_host->text().trimmed();
     if (host.isEmpty()) {
-        m_status->setText(Resources::LoadString(IDS_SEND_NO_HOST));
+        ShowStatus(Resources::LoadString(IDS_SEND_NO_HOST));
         return;
     }
     m_start->setEnabled(false);
     m_host->setEnabled(false);
     m_port->setEnabled(false);
-    m_status->setText(Resources::LoadString(IDS_SEND_RESOLVING).arg(host));
+    ShowStatus(Resources::LoadString(IDS_SEND_RESOLVING).arg(host));
     DatagramSender::ResolveLater(host, static_cast<unsigned>(m_port->value()), this,
                                  [this, host](const HostLookupResult& result) { OnResolved(result, host); });
 }
@@ -82,14 +90,14 @@ void SendVideoDialog::OnResolved(const HostLookupResult& result, const QString& 
     else
         started.error = result.error;
     if (!started.error.isEmpty() || started.sdp.isEmpty()) {
-        m_status->setText(Resources::LoadString(IDS_SEND_FAILED).arg(host, started.error));
+        ShowStatus(Resources::LoadString(IDS_SEND_FAILED).arg(host, started.error));
         m_start->setEnabled(true);
         m_host->setEnabled(true);
         m_port->setEnabled(true);
         return;
     }
     m_sdp = started.sdp;
-    m_status->setText(Resources::LoadString(IDS_SEND_SENDING).arg(result.address.HostText()).arg(result.address.Port()));
+    ShowStatus(Resources::LoadString(IDS_SEND_SENDING).arg(result.address.HostText()).arg(result.address.Port()));
     m_description->setPlainText(m_sdp);
     m_save->setEnabled(true);
 }

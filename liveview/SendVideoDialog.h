@@ -42,6 +42,7 @@ public:
     bool SaveSdp(const QString& path, QString* error) const;
 
 private:
+    void ShowStatus(const QString& text);
     void OnStart();
     void OnResolved(const HostLookupResult& result, const QString& host);
     void OnSave();
