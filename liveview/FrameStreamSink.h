@@ -1,9 +1,10 @@
-// The grabber callback's stream sink: an object that is handed every converted 4:2:0 frame
-// (luma, then Cb, then Cr) on the streaming thread and sends it on, in the manner of a socket.
+// The grabber's stream sink: takes each converted 4:2:0 frame on the streaming thread and sends it on.
 #pragma once
 
 #include <cstdint>
 
+// Handed every frame the grabber converts (luma, then Cb, then Cr planes), in the manner of a
+// socket's send.
 class FrameStreamSink {
 public:
     // The camera view deletes a sink it is given through this destructor at teardown.

@@ -42,8 +42,8 @@ public:
 
     // The session description a receiver needs for this stream.
     static QString Sdp(const DatagramAddress& destination, int width, int height, FrameRate rate);
-    // The 4:2:2 frame the receiver gets for a 4:2:0 frame of width x height (the test's and
-    // the sender's one conversion), into out (2 x width x height bytes).
+    // The 4:2:2 frame the receiver gets for a 4:2:0 frame of width x height, into out
+    // (2 x width x height bytes).
     static void To422(const std::uint8_t* frame, int width, int height, std::uint8_t* out);
 
 private:

@@ -1,5 +1,4 @@
-// CFile: a file opened for reading (or written anew) under an exclusive advisory lock, and the
-// status of an entry.
+// CFile: a file read (or written anew) under an exclusive advisory lock, and the status of an entry.
 #pragma once
 
 #include <QDateTime>
