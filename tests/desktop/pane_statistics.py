@@ -13,6 +13,8 @@ from gestures import arrow_to, moving, pane  # noqa: E402
 
 # What the band's lines begin with in each language.
 RATES = {"en_US": "received ", "zh_CN": "接收 "}
+PROMPTS = {"en_US": ("Statistics", "Show or hide the statistics over the picture"),
+           "zh_CN": ("统计信息(S)", "显示或隐藏画面上的统计信息")}
 
 
 def camera_pane(d):
@@ -53,7 +55,11 @@ def run(d, lang, rawgen):
     d.wait_focus(role="filler")
     d.keys("shift+F10")
     d.keys("Down")
-    d.wait_focus(role="menu item")
+    # The renderers are locked while a camera plays: the first item to take the keyboard is the
+    # band's own, its prompt in the status bar.
+    first = d.wait_focus(role="menu item")
+    check(first.name == PROMPTS[lang][0], "the first enabled item: %r" % first.name)
+    check(d.status_text() == PROMPTS[lang][1], "its prompt shows: %r" % d.status_text())
     d.keys("s")
     description = d._wait(lambda: RATES[lang] in (camera_pane(d).description or "") and camera_pane(d).description,
                           "the statistics as the pane's description")
