@@ -20,6 +20,7 @@
 #include "liveview/FrameQueue.h"
 #include "liveview/FrameRate.h"
 #include "liveview/RtpVideoSender.h"
+#include "liveview/SessionStatistics.h"
 #include "liveview/Y4mRecorder.h"
 #include "platform/framework/File.h"
 
@@ -291,4 +292,47 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RtpVideoSenderTest, testing::Values(SenderCase{6
                              return std::to_string(c.param.width) + "x" + std::to_string(c.param.height);
                          });
 
+} // namespace
+
+namespace {
+// The teardown line for each kind of source: the pane's own counts, then the source's group.
+TEST(SessionStatistics, TheTotalsLineGivesEachKindOfSourceItsOwnCounts)
+{
+    SessionStatistics statistics;
+    SessionFacts facts;
+    facts.width = 640;
+    facts.height = 480;
+    facts.layout = QStringLiteral("YUY2");
+    statistics.Start(facts, SessionCounters{});
+    SessionCounters counters;
+    counters.received = 90;
+    counters.hasRenderer = true;
+    counters.renderer = RendererStatistics{90, 88, 2, 1};
+    counters.hasSource = true;
+    const struct {
+        SourceStatistics source;
+        const char* tail;
+    } cases[] = {
+        {{SourceKind::Camera, 93, 3}, "camera delivered 93, driver dropped 3\n"},
+        {{SourceKind::File, 90, 0, 90, 2}, "file delivered 90, read 90, loops 2\n"},
+        {{SourceKind::Datagram, 90, 0, 0, 0, 95, 3648000, 0, 0, 0, 5}, "udp delivered 90, packets 95, bytes 3648000, lost 0, "
+                                                                      "malformed 5, incomplete 0, jitter 0.00 ms\n"},
+        {{SourceKind::Rtp, 90, 0, 0, 0, 9000, 12000000, 7, 0, 0, 1, 88, 2, 1.25}, "rtp delivered 90, packets 9000, bytes "
+                                                                                "12000000, lost 7, malformed 1, incomplete 2, "
+                                                                                "jitter 1.25 ms\n"},
+    };
+    for (const auto& c : cases) {
+        counters.source = c.source;
+        EXPECT_EQ(statistics.TotalsLine(counters),
+                  std::string("Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, late 1, ") + c.tail);
+    }
+    counters.hasSource = false;
+    counters.recorded = 80;
+    counters.recordDropped = 4;
+    counters.framesSent = 70;
+    counters.packetsSent = 19600;
+    EXPECT_EQ(statistics.TotalsLine(counters), "Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, "
+                                               "late 1, recorded 80, record dropped 4, sent 70 in 19600 packets, send "
+                                               "dropped 0\n");
+}
 } // namespace
