@@ -1,8 +1,10 @@
 // The renderer strategy interface through which the camera view drives one video renderer.
 #pragma once
 
+#include "platform/media/com/ComPtr.h"
 #include "platform/media/com/Window.h"
 #include "platform/media/graph/GraphInterfaces.h"
+#include "platform/media/render/VideoOverlay.h"
 
 // A strategy is empty until AttachToGraph succeeds; on an empty strategy every operation but
 // AttachToGraph does nothing and returns S_OK. User-interface thread only.
@@ -21,6 +23,9 @@ public:
     virtual HRESULT SetVideoRect(HWND window, const RECT* destination) = 0;
     virtual HRESULT RepaintFrame(HWND window, HDC dc) = 0;
     virtual HRESULT NotifyDisplayModeChange() = 0;
+    // The renderer's statistics band and counts (a new reference); none while empty or when
+    // the renderer has no overlay.
+    virtual ComPtr<IVideoOverlay> Overlay() = 0;
 
 protected:
     BaseVideoRenderer() = default;

@@ -7,16 +7,22 @@
 #include "liveview/WindowlessVmrStrategy.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"
+#include "platform/framework/FileDialog.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
+
+#include <QPointer>
 
 #include <cstdlib>
 
 namespace {
 const QString kSection = QStringLiteral("CameraView");
 const QString kRendererKey = QStringLiteral("RendererType");
+const QString kStatisticsKey = QStringLiteral("Statistics");
 
 constexpr int kEvr = 0;
 constexpr int kVmr9 = 1;
@@ -33,14 +39,24 @@ bool IsCamera(const CameraItem& item)
 
 CCameraView::CCameraView()
 {
-    if (CWinApp* app = AfxGetApp())
+    if (CWinApp* app = AfxGetApp()) {
         m_nRendererType = app->GetProfileInt(kSection, kRendererKey, 0);
+        m_bShowStatistics = app->GetProfileInt(kSection, kStatisticsKey, 0) != 0;
+    }
     MapCommand(ID_VIEW_EVR, [this] { OnViewEvr(); });
     MapCommand(ID_VIEW_VMR9, [this] { OnViewVmr9(); });
     MapCommand(ID_VIEW_VMR7, [this] { OnViewVmr7(); });
     MapUpdateCommandUI(ID_VIEW_EVR, [this](CCmdUI* pCmdUI) { OnUpdateViewEvr(pCmdUI); });
     MapUpdateCommandUI(ID_VIEW_VMR9, [this](CCmdUI* pCmdUI) { OnUpdateViewVmr9(pCmdUI); });
     MapUpdateCommandUI(ID_VIEW_VMR7, [this](CCmdUI* pCmdUI) { OnUpdateViewVmr7(pCmdUI); });
+    MapCommand(ID_VIEW_STATISTICS, [this] { OnViewStatistics(); });
+    MapCommand(ID_SAVE_PICTURE, [this] { OnSavePicture(); });
+    MapCommand(ID_RECORD, [this] { OnRecord(); });
+    MapCommand(ID_SEND_VIDEO, [this] { OnSendVideo(); });
+    MapUpdateCommandUI(ID_VIEW_STATISTICS, [this](CCmdUI* pCmdUI) { OnUpdateViewStatistics(pCmdUI); });
+    MapUpdateCommandUI(ID_SAVE_PICTURE, [this](CCmdUI* pCmdUI) { OnUpdateSavePicture(pCmdUI); });
+    MapUpdateCommandUI(ID_RECORD, [this](CCmdUI* pCmdUI) { OnUpdateRecord(pCmdUI); });
+    MapUpdateCommandUI(ID_SEND_VIDEO, [this](CCmdUI* pCmdUI) { OnUpdateSendVideo(pCmdUI); });
 }
 
 CCameraView::~CCameraView()
@@ -48,8 +64,10 @@ CCameraView::~CCameraView()
     // The item may be gone already when the window closes: it is not touched here.
     if (m_pCurrentItem)
         TearDown();
-    if (CWinApp* app = AfxGetApp())
+    if (CWinApp* app = AfxGetApp()) {
         app->WriteProfileInt(kSection, kRendererKey, m_nRendererType);
+        app->WriteProfileInt(kSection, kStatisticsKey, m_bShowStatistics ? 1 : 0);
+    }
     m_grabberCB.FreeFrame();
 }
 
@@ -68,6 +86,7 @@ void CCameraView::ViewCamera(CameraItem& item)
     if (SUCCEEDED(BuildGraph(item))) {
         item.active = 1;
         m_pCurrentItem = &item;
+        BeginOutputs(item);
         return;
     }
     TearDown();
@@ -158,6 +177,7 @@ HRESULT CCameraView::BuildGraph(CameraItem& item)
         return hr;
     }
     FitGrabberFrame();
+    m_outputs.Prepare(m_grabberCB.Width(), m_grabberCB.Height());
     hr = m_pMediaControl->Run();
     if (FAILED(hr))
         OutputDebugString("Couldn't run the graph!\n");
@@ -254,6 +274,7 @@ void CCameraView::TearDown()
 {
     if (m_pMediaControl)
         m_pMediaControl->StopWhenReady();
+    m_outputs.FinishWriting();
     if (m_pRenderer) {
         m_pRenderer->DropIfUnconnected(m_pGraph.get());
         m_pRenderer.reset();
@@ -272,6 +293,111 @@ void CCameraView::TearDown()
     }
     if (m_grabberCB.StreamSink())
         m_grabberCB.ClearStreamSink();
+    m_outputs.End();
+}
+
+SessionFacts CCameraView::ReadSessionFacts(const CameraItem& item) const
+{
+    SessionFacts facts;
+    facts.entry = item.kind == static_cast<std::int32_t>(CameraKind::CameraSimulator)
+                      ? QStringLiteral("Camera Simulator")
+                      : QString::fromStdWString(item.devicePath);
+    facts.width = static_cast<int>(m_grabberCB.Width());
+    facts.height = static_cast<int>(m_grabberCB.Height());
+    AM_MEDIA_TYPE agreed{};
+    if (m_pGrabber && SUCCEEDED(m_pGrabber->GetConnectedMediaType(&agreed))) {
+        if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed)) {
+            facts.layout = FourCCText(vih->bmiHeader.biCompression);
+            facts.rate = FrameRate::FromInterval(vih->AvgTimePerFrame);
+        }
+        FreeMediaType(agreed);
+    }
+    return facts;
+}
+
+void CCameraView::BeginOutputs(const CameraItem& item)
+{
+    ComPtr<ISourceStatistics> source;
+    if (item.filter)
+        item.filter.As(source);
+    m_outputs.Begin(GetSafeHwnd(), ReadSessionFacts(item), m_pRenderer ? m_pRenderer->Overlay() : nullptr,
+                    std::move(source));
+    m_outputs.SetShowStatistics(m_bShowStatistics);
+}
+
+void CCameraView::OnViewStatistics()
+{
+    m_bShowStatistics = !m_bShowStatistics;
+    m_outputs.SetShowStatistics(m_bShowStatistics);
+}
+
+void CCameraView::OnSavePicture()
+{
+    if (!m_outputs.IsRunning())
+        return;
+    CFileDialog dialog(false, QStringLiteral("png"), QStringLiteral("picture.png"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       Resources::LoadString(IDS_PICTURE_FILTER), GetSafeHwnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    QString error;
+    if (!m_outputs.SavePicture(dialog.GetPathName(), &error))
+        AfxMessageBox(Resources::LoadString(IDS_PICTURE_FAILED).arg(dialog.GetPathName(), error), MB_ICONERROR);
+}
+
+void CCameraView::OnRecord()
+{
+    if (m_outputs.IsRecording()) {
+        m_outputs.StopRecording();
+        return;
+    }
+    if (!m_outputs.IsRunning())
+        return;
+    CFileDialog dialog(false, QStringLiteral("y4m"), QStringLiteral("recording.y4m"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       Resources::LoadString(IDS_RECORD_FILTER), GetSafeHwnd());
+    // The session may have ended while the dialog was open.
+    if (dialog.DoModal() != IDOK || !m_outputs.IsRunning())
+        return;
+    QString error;
+    if (!m_outputs.StartRecording(dialog.GetPathName(), &error))
+        AfxMessageBox(Resources::LoadString(IDS_RECORD_OPEN_FAILED).arg(dialog.GetPathName(), error), MB_ICONERROR);
+}
+
+void CCameraView::OnSendVideo()
+{
+    if (m_outputs.IsSending()) {
+        m_outputs.StopSending();
+        return;
+    }
+    if (!m_outputs.IsRunning())
+        return;
+    // On the heap: should the window close while the dialog runs, the dialog goes with it.
+    QPointer<SendVideoDialog> dialog = new SendVideoDialog(
+        GetSafeHwnd(), [this](const DatagramAddress& destination) { return m_outputs.StartSending(destination); });
+    dialog->exec();
+    delete dialog.data();
+}
+
+void CCameraView::OnUpdateViewStatistics(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_outputs.IsRunning());
+    pCmdUI->SetCheck(m_bShowStatistics ? 1 : 0);
+}
+
+void CCameraView::OnUpdateSavePicture(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_outputs.IsRunning());
+}
+
+void CCameraView::OnUpdateRecord(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_outputs.IsRunning());
+    pCmdUI->SetText(Resources::LoadString(m_outputs.IsRecording() ? IDS_MENU_STOP_RECORDING : IDS_MENU_RECORD));
+}
+
+void CCameraView::OnUpdateSendVideo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_outputs.IsRunning());
+    pCmdUI->SetText(Resources::LoadString(m_outputs.IsSending() ? IDS_MENU_STOP_SENDING : IDS_MENU_SEND_VIDEO));
 }
 
 void CCameraView::OnDraw(CDC*) {}

@@ -6,6 +6,7 @@
 
 #include "liveview/BaseVideoRenderer.h"
 #include "liveview/GrabberCB.h"
+#include "liveview/SessionOutputs.h"
 #include "platform/framework/File.h"
 #include "platform/framework/View.h"
 #include "platform/media/com/ComPtr.h"
@@ -40,6 +41,15 @@ public:
     void OnUpdateViewEvr(CCmdUI* pCmdUI);
     void OnUpdateViewVmr9(CCmdUI* pCmdUI);
     void OnUpdateViewVmr7(CCmdUI* pCmdUI);
+    // The statistics band, the snapshot, recording and sending, offered while a session plays.
+    void OnViewStatistics();
+    void OnSavePicture();
+    void OnRecord();
+    void OnSendVideo();
+    void OnUpdateViewStatistics(CCmdUI* pCmdUI);
+    void OnUpdateSavePicture(CCmdUI* pCmdUI);
+    void OnUpdateRecord(CCmdUI* pCmdUI);
+    void OnUpdateSendVideo(CCmdUI* pCmdUI);
 
     // The four characters of a FourCC code, lowest byte first, ending early at a zero byte.
     static QString FourCCText(DWORD code);
@@ -51,6 +61,8 @@ public:
     const CGrabberCB& Grabber() const { return m_grabberCB; }
     CGrabberCB& Grabber() { return m_grabberCB; }
     CFile& SinkFile() { return m_file; }
+    bool ShowsStatistics() const { return m_bShowStatistics; }
+    SessionOutputs& Outputs() { return m_outputs; }
 
 private:
     HRESULT BuildGraph(CameraItem& item);
@@ -64,6 +76,10 @@ private:
     // Ends the session shown: teardown, the item inactive, the pane repainted.
     void EndSession();
     void UpdateRendererItem(CCmdUI* pCmdUI, int type);
+    // What the running session is, as the grabber agreed it with the source.
+    SessionFacts ReadSessionFacts(const CameraItem& item) const;
+    // Hands the running session to the outputs: its facts, the renderer's overlay, the source's totals.
+    void BeginOutputs(const CameraItem& item);
 
     ComPtr<IMediaControl> m_pMediaControl;
     ComPtr<IMediaEventEx> m_pMediaEvent;
@@ -76,4 +92,6 @@ private:
     CFile m_file;
     CameraItem* m_pCurrentItem = nullptr;
     int m_nRendererType = 0;
+    bool m_bShowStatistics = false;
+    SessionOutputs m_outputs{m_grabberCB, m_file};
 };

@@ -71,3 +71,11 @@ HRESULT EVR::NotifyDisplayModeChange()
 {
     return S_OK;
 }
+
+ComPtr<IVideoOverlay> EVR::Overlay()
+{
+    ComPtr<IVideoOverlay> overlay;
+    if (m_pRendererFilter)
+        m_pRendererFilter.As(overlay);
+    return overlay;
+}

@@ -17,6 +17,7 @@ public:
     // The display control repaints on its own: window and dc are not needed.
     HRESULT RepaintFrame(HWND window, HDC dc) override;
     HRESULT NotifyDisplayModeChange() override;
+    ComPtr<IVideoOverlay> Overlay() override;
 
 private:
     ComPtr<IBaseFilter> m_pRendererFilter;

@@ -1,12 +1,17 @@
-// Where the grabber callback may send each converted frame, in the manner of a socket.
+// The grabber's stream sink: takes each converted 4:2:0 frame on the streaming thread and sends it on.
 #pragma once
 
 #include <cstdint>
 
+// Handed every frame the grabber converts (luma, then Cb, then Cr planes), in the manner of a
+// socket's send.
 class FrameStreamSink {
 public:
     // The camera view deletes a sink it is given through this destructor at teardown.
     virtual ~FrameStreamSink() = default;
-    // Called on the streaming thread with the whole converted frame; returns what was sent.
+    // Called on the streaming thread just before Send, with the sample's start time in seconds.
+    virtual void Stamp(double) {}
+    // Called on the streaming thread with the whole converted frame; returns what was taken.
+    // It must not wait on the network: a sink that sends queues the frame for a thread of its own.
     virtual int Send(const std::uint8_t* bytes, int count, int flags) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "liveview/Yuy2Rows.h"
 
@@ -35,6 +36,35 @@ HRESULT CGrabberCB::SampleCB(double, IMediaSample*)
     return E_NOTIMPL;
 }
 
+void CGrabberCB::SetFileSink(FrameFileSink* sink)
+{
+    MutexLock lock(m_sinkLock);
+    m_pFileSink = sink;
+}
+
+FrameFileSink* CGrabberCB::FileSink() const
+{
+    MutexLock lock(m_sinkLock);
+    return m_pFileSink;
+}
+
+void CGrabberCB::SetStreamSink(std::unique_ptr<FrameStreamSink> sink)
+{
+    std::unique_ptr<FrameStreamSink> old;
+    {
+        MutexLock lock(m_sinkLock);
+        old = std::exchange(m_pStreamSink, std::move(sink));
+    }
+}
+
+FrameStreamSink* CGrabberCB::StreamSink() const
+{
+    MutexLock lock(m_sinkLock);
+    return m_pStreamSink.get();
+}
+
+void CGrabberCB::ClearStreamSink() { SetStreamSink(nullptr); }
+
 LONG CGrabberCB::FrameBytes() const
 {
     if (m_nWidth <= 0 || m_nHeight <= 0)
@@ -57,8 +87,11 @@ void CGrabberCB::AllocateFrame(LONG width, LONG height)
     m_pFrame = std::make_unique_for_overwrite<BYTE[]>(static_cast<std::size_t>(bytes));
 }
 
-HRESULT CGrabberCB::BufferCB(double, BYTE* buffer, LONG length)
+HRESULT CGrabberCB::BufferCB(double sampleTime, BYTE* buffer, LONG length)
 {
+    m_framesReceived.fetch_add(1, std::memory_order_relaxed);
+    if (m_pPictureKeeper && buffer && length > 0)
+        m_pPictureKeeper->Keep(buffer, static_cast<std::size_t>(length));
     BYTE* frame = m_pFrame.get();
     if (!frame)
         return S_OK;
@@ -72,9 +105,12 @@ HRESULT CGrabberCB::BufferCB(double, BYTE* buffer, LONG length)
             rows = static_cast<std::size_t>(m_nHeight);
         yuy2_rows::ConvertRows(buffer, width, rows, frame, frame + c, frame + c + c / 4);
     }
+    MutexLock lock(m_sinkLock);
     if (m_pFileSink)
         m_pFileSink->Write(frame, static_cast<std::uint32_t>(frameBytes));
-    if (m_pStreamSink)
+    if (m_pStreamSink) {
+        m_pStreamSink->Stamp(sampleTime);
         m_pStreamSink->Send(frame, frameBytes, 0);
+    }
     return S_OK;
 }

@@ -1,11 +1,14 @@
 // The Sample Grabber's callback: turns each packed YUY2 sample into a planar 4:2:0 frame buffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "liveview/FrameFileSink.h"
 #include "liveview/FrameStreamSink.h"
+#include "liveview/PictureKeeper.h"
+#include "platform/base/Mutex.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 
 // Embedded in the camera view and living as long as it: the reference count is not kept.
@@ -40,17 +43,28 @@ public:
     // Bytes of the frame buffer, as handed to the sinks.
     LONG FrameBytes() const;
 
-    // The file sink is borrowed; the stream sink is owned and deleted when cleared.
-    void SetFileSink(FrameFileSink* sink) { m_pFileSink = sink; }
-    FrameFileSink* FileSink() const { return m_pFileSink; }
-    void SetStreamSink(std::unique_ptr<FrameStreamSink> sink) { m_pStreamSink = std::move(sink); }
-    FrameStreamSink* StreamSink() const { return m_pStreamSink.get(); }
-    void ClearStreamSink() { m_pStreamSink.reset(); }
+    // The file sink is borrowed; the stream sink is owned and deleted when cleared. Either may
+    // change while a graph runs: BufferCB hands a frame to the sinks under a lock these take,
+    // so once a call returns the old sink is no longer being called.
+    void SetFileSink(FrameFileSink* sink);
+    FrameFileSink* FileSink() const;
+    void SetStreamSink(std::unique_ptr<FrameStreamSink> sink);
+    FrameStreamSink* StreamSink() const;
+    void ClearStreamSink();
+    // Borrowed: keeps each delivered frame for Save Picture. Set and cleared while no graph runs.
+    void SetPictureKeeper(PictureKeeper* keeper) { m_pPictureKeeper = keeper; }
+
+    // Samples handed to BufferCB since the count was last reset (any thread may read it).
+    std::uint64_t FramesReceived() const { return m_framesReceived.load(std::memory_order_relaxed); }
+    void ResetFramesReceived() { m_framesReceived.store(0); }
 
 private:
-    FrameFileSink* m_pFileSink = nullptr;
-    std::unique_ptr<FrameStreamSink> m_pStreamSink;
+    mutable Mutex m_sinkLock;
+    FrameFileSink* m_pFileSink GUARDED_BY(m_sinkLock) = nullptr;
+    std::unique_ptr<FrameStreamSink> m_pStreamSink GUARDED_BY(m_sinkLock);
     std::unique_ptr<BYTE[]> m_pFrame;
     LONG m_nWidth = 0;
     LONG m_nHeight = 0;
+    PictureKeeper* m_pPictureKeeper = nullptr;
+    std::atomic<std::uint64_t> m_framesReceived{0};
 };

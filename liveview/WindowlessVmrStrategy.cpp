@@ -77,5 +77,15 @@ HRESULT WindowlessVmrStrategy<Interfaces>::NotifyDisplayModeChange()
     return m_pWindowlessControl ? m_pWindowlessControl->DisplayModeChanged() : S_OK;
 }
 
+// The control is an interface of the renderer filter, which gives the overlay too.
+template <class Interfaces>
+ComPtr<IVideoOverlay> WindowlessVmrStrategy<Interfaces>::Overlay()
+{
+    ComPtr<IVideoOverlay> overlay;
+    if (m_pWindowlessControl)
+        m_pWindowlessControl.As(overlay);
+    return overlay;
+}
+
 template class WindowlessVmrStrategy<Vmr7Interfaces>;
 template class WindowlessVmrStrategy<Vmr9Interfaces>;

@@ -38,6 +38,7 @@ public:
     HRESULT SetVideoRect(HWND window, const RECT* destination) override;
     HRESULT RepaintFrame(HWND window, HDC dc) override;
     HRESULT NotifyDisplayModeChange() override;
+    ComPtr<IVideoOverlay> Overlay() override;
 
 private:
     // The graph holds the filter; this control is an interface of that same object.

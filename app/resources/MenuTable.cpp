@@ -88,11 +88,15 @@ MenuResource ManagerMenu()
     return menu;
 }
 
-MenuResource ViewMenu()
+// The renderer items are the same in both languages; the pane's other items follow them.
+MenuResource ViewMenu(bool chinese)
 {
     MenuResource menu;
-    menu.popups = {
-        Popup("View", {Item("&EVR", ID_VIEW_EVR), Item("VMR-&9", ID_VIEW_VMR9), Item("VMR-&7", ID_VIEW_VMR7)})};
+    menu.popups = {Popup("View", {Item("&EVR", ID_VIEW_EVR), Item("VMR-&9", ID_VIEW_VMR9), Item("VMR-&7", ID_VIEW_VMR7),
+                                  Separator(), Item(chinese ? "统计信息(&S)" : "&Statistics", ID_VIEW_STATISTICS),
+                                  Item(chinese ? "保存图片(&P)..." : "Save &Picture...", ID_SAVE_PICTURE),
+                                  Item(chinese ? "录制(&R)..." : "&Record...", ID_RECORD),
+                                  Item(chinese ? "发送视频(&N)..." : "Se&nd Video...", ID_SEND_VIDEO)})};
     return menu;
 }
 
@@ -103,6 +107,6 @@ std::map<UINT, MenuResource> MenuTable(LANGID language)
     std::map<UINT, MenuResource> menus;
     menus.emplace(IDR_MAINFRAME, MainMenu(language == LANG_CHINESE_PRC ? kChinese : kEnglish));
     menus.emplace(IDR_MANAGER_MENU, ManagerMenu());
-    menus.emplace(IDR_VIEW_MENU, ViewMenu());
+    menus.emplace(IDR_VIEW_MENU, ViewMenu(language == LANG_CHINESE_PRC));
     return menus;
 }

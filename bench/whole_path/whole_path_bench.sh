@@ -11,7 +11,8 @@
 #   --build DIR      the build folder (default: build)
 #   --sizes LIST     frame sizes, comma-separated (default: 720x1280,1080x1920)
 #   --players LIST   of evr, vmr9, vmr7, ffplay-gl, ffplay-sw, gst-ximage, gst-gl (and the
-#                    --baseline ones)
+#                    --baseline ones; evr-stats, vmr9-stats and vmr7-stats show the pane's
+#                    statistics band over the picture)
 #                    (default: all of them)
 #   --runs N         rounds over every player and size (default: 3)
 #   --seconds S      length of one measurement (default: 20)
@@ -114,7 +115,7 @@ sleep 1
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-start_vidmo() { # binary renderer-type width height file
+start_vidmo() { # binary renderer-type width height file [statistics]
   local binary=$1
   shift
   local config=$work/config.$$
@@ -123,6 +124,7 @@ start_vidmo() { # binary renderer-type width height file
   cat >"$config/Quarnel/Vidmo.conf" <<EOF
 [CameraView]
 RendererType=$1
+Statistics=${5:-0}
 
 [RawVideoDlg]
 FourCC=1
@@ -174,6 +176,9 @@ start_player() { # name width height file
     evr) start_vidmo "$vidmo" 0 "$w" "$h" "$file" ;;
     vmr9) start_vidmo "$vidmo" 1 "$w" "$h" "$file" ;;
     vmr7) start_vidmo "$vidmo" 2 "$w" "$h" "$file" ;;
+    evr-stats) start_vidmo "$vidmo" 0 "$w" "$h" "$file" 1 ;;
+    vmr9-stats) start_vidmo "$vidmo" 1 "$w" "$h" "$file" 1 ;;
+    vmr7-stats) start_vidmo "$vidmo" 2 "$w" "$h" "$file" 1 ;;
     evr-base | vmr9-base | vmr7-base)
       [ -n "$baseline" ] || { echo "whole_path_bench: $name needs --baseline" >&2; exit 2; }
       local type=0

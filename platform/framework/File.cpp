@@ -17,7 +17,9 @@ bool CFile::Open(const QString& path, unsigned openFlags, int* osError)
     Close();
     const QByteArray name = file_names::ToBytes(path);
     // Non-blocking so that a named pipe with no writer cannot hang the caller in open().
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool writing = (openFlags & modeWrite) != 0;
+    const int access = writing ? O_WRONLY | ((openFlags & modeCreate) ? O_CREAT | O_TRUNC : 0) : O_RDONLY;
+    int fd = ::open(name.constData(), access | O_CLOEXEC | O_NONBLOCK, 0666);
     int error = fd < 0 ? errno : 0;
     bool mayWait = false;
     if (fd >= 0) {
@@ -87,6 +89,43 @@ unsigned CFile::Read(void* buffer, unsigned count, int wakeEvent)
         }
     }
     return done;
+}
+
+bool CFile::Write(const void* buffer, unsigned count)
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    unsigned done = 0;
+    m_lastError = 0;
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<unsigned>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            m_lastError = n < 0 ? errno : EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CFile::SetLength(std::uint64_t length)
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0 || ::lseek(m_fd, 0, SEEK_END) < 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_lastError = 0;
+    return true;
 }
 
 void CFile::Close()

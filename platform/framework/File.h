@@ -1,4 +1,4 @@
-// CFile: a file opened for reading under an exclusive advisory lock, and the status of an entry.
+// CFile: a file read (or written anew) under an exclusive advisory lock, and the status of an entry.
 #pragma once
 
 #include <QDateTime>
@@ -14,8 +14,11 @@ struct CFileStatus {
 
 class CFile {
 public:
-    // Open flags. Reading is the only access; without a share flag the open is exclusive.
+    // Open flags. Reading unless modeWrite is given; without a share flag the open is exclusive.
     static constexpr unsigned modeRead = 0x0000;
+    // Writing only; with modeCreate the file is made, or emptied when it exists.
+    static constexpr unsigned modeWrite = 0x0001;
+    static constexpr unsigned modeCreate = 0x1000;
     static constexpr unsigned shareExclusive = 0x0010;
     static constexpr unsigned shareDenyNone = 0x0040;
     enum SeekPosition { begin = 0, current = 1, end = 2 };
@@ -38,9 +41,14 @@ public:
     // and, when wakeEvent is a descriptor, only until wakeEvent polls readable: the read then
     // ends with what came so far and GetLastError gives ECANCELED.
     unsigned Read(void* buffer, unsigned count, int wakeEvent = -1);
+    // Writes all count bytes of a file opened with modeWrite; false when the write failed
+    // (GetLastError tells why: ENOSPC for a full disk, for instance); some may have gone.
+    bool Write(const void* buffer, unsigned count);
+    // Cuts (or extends) the file to length bytes and moves to its end.
+    bool SetLength(std::uint64_t length);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
-    // The error number of the last failed Open, Seek or Read; 0 after a success.
+    // The error number of the last failed Open, Seek, Read, Write or SetLength; 0 after a success.
     int GetLastError() const { return m_lastError; }
 
     // True when an entry exists at path; status then holds its size and time.

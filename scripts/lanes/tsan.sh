@@ -8,7 +8,7 @@ build=${VIDMO_BUILD_DIR:-$root/build-tsan}
 cmake -S "$root" --preset tsan -B "$build" >/dev/null
 # Only what the streaming tests need: their executables and the feeding tools they start.
 cmake --build "$build" --parallel "$(nproc)" --target test_base test_graph test_filters test_devices test_render \
-  test_render_display test_simulator test_faults vidmo-rawgen vidmo-udpsend
+  test_render_display test_simulator test_faults test_liveview vidmo-rawgen vidmo-udpsend
 # Qt and the libraries under it are not instrumented: what they do on their own threads (D-Bus,
 # X event queue, GL driver) is left out; our code's accesses are all checked.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/scripts/lanes/tsan.supp"

@@ -128,12 +128,15 @@ TEST_F(PaneMenusTest, TheFirstRightClickOnEitherPaneShowsItsMenuWithTheHandlersS
 {
     std::vector<ShownItem> pane;
     RightClick(PaneWidget(), QPoint(40, 40), [&](QMenu& menu) { pane = Items(menu); });
-    ASSERT_EQ(pane.size(), 3u);
-    for (const ShownItem& item : pane)
-        EXPECT_TRUE(item.enabled) << item.text.toStdString();
+    ASSERT_EQ(pane.size(), 8u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(pane[i].enabled) << pane[i].text.toStdString();
     EXPECT_TRUE(pane[0].checked);
     EXPECT_FALSE(pane[1].checked);
     EXPECT_FALSE(pane[2].checked);
+    // After the separator, the session's items wait for a session.
+    for (std::size_t i = 4; i < pane.size(); ++i)
+        EXPECT_FALSE(pane[i].enabled) << pane[i].text.toStdString();
     ASSERT_EQ(Frame()->GetActiveView(), Pane());
 
     std::vector<ShownItem> tree;

@@ -135,20 +135,35 @@ TEST_F(ResourcesTest, PromptAndToolTipAreTheTwoHalvesOfACommandString)
     EXPECT_EQ(Resources::ToolTip(IDR_MAINFRAME).count(QLatin1Char('\n')), 5);
 }
 
-TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStrings)
+// The seventy strings of the shell, the tree and the renderer menu, and the camera pane's own:
+// its four new commands' prompts and its texts from 64300 on, each translated.
+TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStringsAndThePanesOwn)
 {
     std::set<UINT> expected = ExpectedStringIds();
     ASSERT_EQ(expected.size(), 70u);
     // Beside them: a camera entry's description, and why a camera would not stream.
     expected.insert({64200, 64201, 64202});
+    const auto panesOwn = [](UINT id) { return (id >= 32780 && id <= 32783) || (id >= 64300 && id <= 64349); };
+    std::set<UINT> english;
     for (LANGID language : kLanguages) {
         const ResourceSet set = VidmoResourceSet(language);
         std::set<UINT> ids;
+        std::set<UINT> own;
         for (const auto& [id, text] : set.strings) {
-            ids.insert(id);
             EXPECT_FALSE(text.isEmpty()) << language << " " << id;
+            (panesOwn(id) ? own : ids).insert(id);
         }
         EXPECT_EQ(ids, expected) << language;
+        for (UINT command : {ID_VIEW_STATISTICS, ID_SAVE_PICTURE, ID_RECORD, ID_SEND_VIDEO})
+            EXPECT_TRUE(own.count(command)) << language << " " << command;
+        if (language == LANG_ENGLISH_US) {
+            english = own;
+            continue;
+        }
+        EXPECT_EQ(own, english);
+        const ResourceSet englishSet = VidmoResourceSet(LANG_ENGLISH_US);
+        for (UINT id : own)
+            EXPECT_NE(set.strings.at(id), englishSet.strings.at(id)) << "not translated: " << id;
     }
 }
 
@@ -292,25 +307,39 @@ TEST_F(ResourcesTest, MenuBarHasItsStructureAndTextsInEachLanguage)
     EXPECT_EQ(Flatten(*Resources::FindMenu(IDR_MAINFRAME)), MainMenuLines(chinese));
 }
 
-TEST_F(ResourcesTest, PaneMenusAreTheSameInBothLanguages)
+// The tree's menu and the pane's renderer items are the same in both languages; the pane's
+// items after the renderers are translated.
+TEST_F(ResourcesTest, PaneMenusKeepTheirRendererItemsInBothLanguages)
 {
     const std::vector<MenuLine> manager = {
         {0, QStringLiteral("Manager"), 0, false, false},
         {0, QStringLiteral("&View Camera"), 32771, false, false},
         {0, QStringLiteral("&Property ..."), 32772, false, false},
     };
-    const std::vector<MenuLine> view = {
+    const std::vector<MenuLine> renderers = {
         {0, QStringLiteral("View"), 0, false, false},
         {0, QStringLiteral("&EVR"), 32773, false, false},
         {0, QStringLiteral("VMR-&9"), 32774, false, false},
         {0, QStringLiteral("VMR-&7"), 32775, false, false},
+        {0, QString(), 0, true, false},
     };
-    for (LANGID id : kLanguages) {
+    const std::pair<LANGID, std::vector<const char*>> tails[] = {
+        {LANG_ENGLISH_US, {"&Statistics", "Save &Picture...", "&Record...", "Se&nd Video..."}},
+        {LANG_CHINESE_PRC, {"统计信息(&S)", "保存图片(&P)...", "录制(&R)...", "发送视频(&N)..."}},
+    };
+    for (const auto& [id, texts] : tails) {
         Resources::ScopedLanguage language(id);
         ASSERT_NE(Resources::FindMenu(IDR_MANAGER_MENU), nullptr);
         ASSERT_NE(Resources::FindMenu(IDR_VIEW_MENU), nullptr);
         EXPECT_EQ(Flatten(*Resources::FindMenu(IDR_MANAGER_MENU)), manager) << id;
+        std::vector<MenuLine> view = renderers;
+        const UINT commands[] = {ID_VIEW_STATISTICS, ID_SAVE_PICTURE, ID_RECORD, ID_SEND_VIDEO};
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            view.push_back({0, QString::fromUtf8(texts[i]), commands[i], false, false});
         EXPECT_EQ(Flatten(*Resources::FindMenu(IDR_VIEW_MENU)), view) << id;
+        // Each new item has a status-bar prompt of its own in this language.
+        for (UINT command : commands)
+            EXPECT_FALSE(Resources::Prompt(command).isEmpty()) << command;
     }
 }
 

@@ -12,6 +12,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import Desktop, check  # noqa: E402
 
 RENDERERS = ["EVR", "VMR-9", "VMR-7"]
+# After a separator, the session's own items, which wait for a session to play.
+SESSION_ITEMS = [("", False, False), ("Statistics", False, False), ("Save Picture...", False, False),
+                 ("Record...", False, False), ("Send Video...", False, False)]
 
 
 def renderer_type(profile):
@@ -41,9 +44,10 @@ def case_pane_menu_mouse(d, lang):
     first = open_pane_menu_by_mouse(d)
     shown = d.items(first)
     d.shot("pane-menu-mouse-" + lang)
-    check([name for name, _, _ in shown] == RENDERERS, "the pane's menu holds the renderers: %s" % shown)
-    check(all(enabled for _, enabled, _ in shown), "all three renderers are enabled: %s" % shown)
-    check([checked for _, _, checked in shown] == [True, False, False], "EVR alone is checked: %s" % shown)
+    check([name for name, _, _ in shown[:3]] == RENDERERS, "the pane's menu holds the renderers first: %s" % shown)
+    check(shown[3:] == SESSION_ITEMS, "the session's items follow, disabled: %s" % shown)
+    check(all(enabled for _, enabled, _ in shown[:3]), "all three renderers are enabled: %s" % shown)
+    check([checked for _, _, checked in shown[:3]] == [True, False, False], "EVR alone is checked: %s" % shown)
     check(d.status_text() == "Use enhanced video renderer", "the prompt of the item under the mouse shows: %r"
           % d.status_text())
     x, y, w, h = d.extents(d.sibling(first, "VMR-9"))
@@ -81,7 +85,7 @@ def case_pane_menu_screen_reader(d, lang):
     d.keys("Down")
     first = d.wait_focus("EVR", "menu item")
     d.shot("pane-menu-keyboard-" + lang)
-    check(d.items(first) == [("EVR", True, True), ("VMR-9", True, False), ("VMR-7", True, False)],
+    check(d.items(first) == [("EVR", True, True), ("VMR-9", True, False), ("VMR-7", True, False)] + SESSION_ITEMS,
           "the pane's menu from the keyboard: %s" % d.items(first))
     d.press(d.sibling(first, "VMR-9"))
     # The menu closes and the pane has the keyboard again.

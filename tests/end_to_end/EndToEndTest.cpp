@@ -139,7 +139,9 @@ TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
     const std::string label = c.label;
     const MenuState renderer = m_app->RightClickPaneAndChoose(c.renderer);
     ASSERT_TRUE(renderer.shown && renderer.enabled) << "the renderer choice is offered while idle";
-    EXPECT_EQ(renderer.texts, (QStringList{"&EVR", "VMR-&9", "VMR-&7"}));
+    // The renderer items come first; the pane's own follow a separator.
+    EXPECT_EQ(renderer.texts, (QStringList{"&EVR", "VMR-&9", "VMR-&7", "", "&Statistics", "Save &Picture...",
+                                           "&Record...", "Se&nd Video..."}));
     EXPECT_EQ(m_app->Pane().RendererType(), c.rendererType);
 
     DialogInput input;

@@ -576,6 +576,44 @@ TEST_F(CameraViewTest, TheRendererChoicePersistsInTheProfileFile)
     EXPECT_EQ(StateOf(ID_VIEW_VMR7).check, 1);
 }
 
+// The statistics band's switch is kept in the profile beside the renderer choice, and it waits
+// for a session: with none its item is disabled.
+TEST_F(CameraViewTest, TheStatisticsSwitchPersistsAndIsOfferedOnlyWhileASessionPlays)
+{
+    CCameraView& v = MakeView();
+    EXPECT_EQ(StateOf(ID_VIEW_STATISTICS).check, 0);
+    EXPECT_FALSE(StateOf(ID_VIEW_STATISTICS).enabled);
+    EXPECT_FALSE(StateOf(ID_SAVE_PICTURE).enabled);
+    EXPECT_FALSE(StateOf(ID_RECORD).enabled);
+    EXPECT_FALSE(StateOf(ID_SEND_VIDEO).enabled);
+    v.OnCmdMsg(ID_VIEW_STATISTICS, CN_COMMAND, nullptr, nullptr);
+    auto camera = MakeCamera();
+    v.ViewCamera(*camera);
+    for (UINT command : {ID_VIEW_STATISTICS, ID_SAVE_PICTURE, ID_RECORD, ID_SEND_VIDEO})
+        EXPECT_TRUE(StateOf(command).enabled) << command;
+    EXPECT_EQ(StateOf(ID_VIEW_STATISTICS).check, 1);
+    view.reset();
+    EXPECT_EQ(profile_store::GetInt(QStringLiteral("CameraView"), QStringLiteral("Statistics"), -1), 1);
+    EXPECT_TRUE(MakeView().ShowsStatistics());
+}
+
+// A renderer without an overlay and a source that keeps no totals: the session still plays, and
+// its teardown line gives what the pane itself counted.
+TEST_F(CameraViewTest, ASessionWithoutOverlayOrSourceTotalsStillReportsItsOwnCounts)
+{
+    CCameraView& v = MakeView();
+    auto camera = MakeCamera();
+    v.ViewCamera(*camera);
+    ASSERT_TRUE(v.Outputs().IsRunning());
+    const SessionCounters counters = v.Outputs().Counters();
+    EXPECT_FALSE(counters.hasRenderer);
+    EXPECT_FALSE(counters.hasSource);
+    v.ViewCamera(*camera);
+    EXPECT_FALSE(v.Outputs().IsRunning());
+    // The stand-in grabber tells no agreed type: the layout is left out.
+    EXPECT_TRUE(Logged("Session totals: 176x144, received 0\n")) << testing::PrintToString(lines);
+}
+
 TEST_F(CameraViewTest, TheVideoRectangleFollowsTheClientArea)
 {
     CCameraView& v = MakeView();

@@ -9,11 +9,13 @@ int FrameMailbox::ProducerSlot() const
     return m_producer;
 }
 
-void FrameMailbox::Publish()
+bool FrameMailbox::Publish()
 {
     MutexLock lock(m_lock);
     std::swap(m_producer, m_pending);
+    const bool overtook = m_fresh;
     m_fresh = true;
+    return overtook;
 }
 
 bool FrameMailbox::TakeLatest()

@@ -13,7 +13,8 @@ public:
     // The slot the producer may fill now; no other side touches it.
     int ProducerSlot() const;
     // Publishes the producer's slot, dropping an unread older frame; the producer gets another.
-    void Publish();
+    // True when an unread frame was dropped so.
+    bool Publish();
     // Makes the newest published frame the consumer's slot; false when none came since.
     bool TakeLatest();
     // The slot the consumer shows; -1 before the first frame or after Clear.

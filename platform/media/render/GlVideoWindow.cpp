@@ -52,8 +52,11 @@ GlVideoWindow::~GlVideoWindow()
 
 void GlVideoWindow::Release()
 {
-    if (m_ready)
+    if (m_ready) {
         glDeleteTextures(3, m_textures);
+        glDeleteTextures(1, &m_overlayTexture);
+    }
+    m_overlayProgram.reset();
     m_packed.program.reset();
     m_planar.program.reset();
     m_ready = false;
@@ -113,6 +116,22 @@ bool GlVideoWindow::Prepare()
         m_failed = true;
         return false;
     }
+    m_overlayProgram = std::make_unique<QOpenGLShaderProgram>();
+    m_overlayProgram->bindAttributeLocation("a_position", 0);
+    m_overlayProgram->bindAttributeLocation("a_texCoord", 1);
+    if (!m_overlayProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, video_shaders::kOverlayVertex) ||
+        !m_overlayProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, video_shaders::kOverlayFragment) ||
+        !m_overlayProgram->link()) {
+        m_failed = true;
+        return false;
+    }
+    glGenTextures(1, &m_overlayTexture);
+    glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_overlayGeneration = 0;
     glGenTextures(3, m_textures);
     for (GLuint texture : m_textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -215,10 +234,51 @@ void GlVideoWindow::Render()
         program.disableAttributeArray(0);
         program.disableAttributeArray(1);
         program.release();
+        DrawOverlay(layout.picture, ratio);
     }
     m_context->swapBuffers(this);
     if (fresh && drawable)
         m_surface->CountShownFrame();
+}
+
+void GlVideoWindow::DrawOverlay(const RECT& picture, qreal ratio)
+{
+    const OverlayBand& overlay = m_surface->Overlay();
+    const QRect band = overlay.PlaceIn(ToQRect(picture));
+    if (band.isEmpty())
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
+    // The band changes about once a second: it is uploaded then, not for every frame.
+    if (overlay.Generation() != m_overlayGeneration) {
+        const QImage rgba = overlay.Image().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.constBits());
+        m_overlayGeneration = overlay.Generation();
+    }
+    const QSize full = overlay.Image().size();
+    glViewport(static_cast<GLint>((band.left() - m_origin.x()) * ratio),
+               static_cast<GLint>((height() - (band.top() + band.height() - m_origin.y())) * ratio),
+               static_cast<GLsizei>(band.width() * ratio), static_cast<GLsizei>(band.height() * ratio));
+    // The part of the band that fits; image row 0 is its top.
+    const GLfloat u1 = static_cast<GLfloat>(band.width()) / static_cast<GLfloat>(full.width());
+    const GLfloat v1 = static_cast<GLfloat>(band.height()) / static_cast<GLfloat>(full.height());
+    const GLfloat texCoords[] = {0.0f, v1, u1, v1, 0.0f, 0.0f, u1, 0.0f};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    QOpenGLShaderProgram& program = *m_overlayProgram;
+    program.bind();
+    program.setUniformValue("u_band", 0);
+    program.enableAttributeArray(0);
+    program.enableAttributeArray(1);
+    program.setAttributeArray(0, GL_FLOAT, kPositions, 2);
+    program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program.disableAttributeArray(0);
+    program.disableAttributeArray(1);
+    program.release();
+    glDisable(GL_BLEND);
 }
 
 void GlVideoWindow::exposeEvent(QExposeEvent*)

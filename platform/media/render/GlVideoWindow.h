@@ -41,6 +41,8 @@ private:
     bool Prepare();
     bool Build(Program& built, const char* define);
     void Upload(const VideoFormat& format, const BYTE* data);
+    // Blends the surface's statistics band over the top left of the picture just drawn.
+    void DrawOverlay(const RECT& picture, qreal ratio);
     void Release();
 
     GlVideoSurface* m_surface;
@@ -50,6 +52,9 @@ private:
     bool m_ready = false;
     bool m_failed = false;
     GLuint m_textures[3] = {0, 0, 0};
+    std::unique_ptr<QOpenGLShaderProgram> m_overlayProgram;
+    GLuint m_overlayTexture = 0;
+    unsigned m_overlayGeneration = 0; // that of the band in m_overlayTexture
     VideoFormat m_uploaded;
     QPoint m_origin;
 };

@@ -50,8 +50,11 @@ PresentationScheduler::Decision PresentationScheduler::WaitForTime(const REFEREN
         if (FAILED(m_clock->GetTime(&now)))
             return Decision::Present;
         const REFERENCE_TIME due = m_runStart + *start;
-        if (now >= due)
+        if (now >= due) {
+            if (now - due > period)
+                m_late.fetch_add(1);
             return Decision::Present;
+        }
         if (due - now > 2 * period) {
             // The time line jumped ahead: this sample is due now, and the next ones after it.
             m_runStart = now - *start;

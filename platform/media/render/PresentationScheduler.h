@@ -1,6 +1,9 @@
 // When a renderer shows each sample: at its start time on the graph clock.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/base/Mutex.h"
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/graph/GraphInterfaces.h"
@@ -30,6 +33,9 @@ public:
     void BeginFlush();
     void EndFlush();
 
+    // Samples presented more than a frame period after their time, so far.
+    std::uint64_t LateSamples() const { return m_late.load(); }
+
 private:
     enum class State { Stopped, Paused, Running };
 
@@ -45,4 +51,5 @@ private:
     REFERENCE_TIME m_runStart GUARDED_BY(m_lock) = 0;
     bool m_hasLastStart GUARDED_BY(m_lock) = false;
     REFERENCE_TIME m_lastStart GUARDED_BY(m_lock) = 0;
+    std::atomic<std::uint64_t> m_late{0};
 };

@@ -62,6 +62,11 @@ void RasterVideoSurface::Paint(QPaintDevice* device, const QRect& dirty)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(picture, image);
     }
+    const OverlayBand& overlay = Overlay();
+    if (const QRect band = overlay.PlaceIn(picture); !band.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(band.topLeft(), overlay.Image(), QRect(QPoint(0, 0), band.size()));
+    }
     if (fresh)
         CountShownFrame();
 }

@@ -37,6 +37,32 @@ VideoRenderer::~VideoRenderer()
     m_ownWindow.reset();
 }
 
+HRESULT VideoRenderer::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    return QueryAddedInterface<IVideoOverlay>(this, iid, object) ? S_OK : CBaseFilter::QueryInterface(iid, object);
+}
+
+HRESULT VideoRenderer::SetOverlayText(const QString& text)
+{
+    if (!OnUiThread())
+        return VFW_E_WRONG_STATE;
+    m_surface->SetOverlayText(text);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::GetRendererStatistics(RendererStatistics* statistics)
+{
+    if (!statistics)
+        return E_POINTER;
+    statistics->framesReceived = m_samplesReceived.load();
+    statistics->framesShown = static_cast<std::uint64_t>(m_surface->FramesShown());
+    statistics->framesDropped = m_surface->FramesDropped();
+    statistics->framesLate = m_scheduler.LateSamples();
+    return S_OK;
+}
+
 CBasePin* VideoRenderer::GetPin(int n) { return n == 0 ? m_pin.get() : nullptr; }
 
 HRESULT VideoRenderer::Stop()
@@ -76,6 +102,7 @@ void VideoRenderer::OnFormat(const VideoFormat& format)
 HRESULT VideoRenderer::OnSample(IMediaSample* sample)
 {
     // Runs on the streaming thread: wait for the time, then only hand the frame on.
+    m_samplesReceived.fetch_add(1);
     AM_MEDIA_TYPE* changed = nullptr;
     if (sample->GetMediaType(&changed) == S_OK && changed) {
         VideoFormat format;

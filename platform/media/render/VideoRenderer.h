@@ -8,6 +8,7 @@
 #include "platform/base/Mutex.h"
 #include "platform/media/graph/BaseFilter.h"
 #include "platform/media/render/PresentationScheduler.h"
+#include "platform/media/render/VideoOverlay.h"
 #include "platform/media/render/VideoSurface.h"
 
 class VideoRendererInputPin;
@@ -15,7 +16,7 @@ class VideoWindow;
 
 // Samples wait for their time on the streaming thread and go to the drawing surface. The
 // window calls (attach, position, aspect ratio, repaint) run on the UI thread.
-class VideoRenderer : public CBaseFilter {
+class VideoRenderer : public CBaseFilter, public IVideoOverlay {
 public:
     // What the renderer does without a window given to it.
     enum class WindowPolicy {
@@ -26,6 +27,15 @@ public:
     };
 
     VideoRenderer(LPCWSTR name, REFCLSID clsid, std::unique_ptr<VideoSurface> surface, WindowPolicy policy);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+
+    // IVideoOverlay: the band goes to the drawing surface; the counts are the pin's, the
+    // scheduler's and the surface's.
+    HRESULT SetOverlayText(const QString& text) override;
+    HRESULT GetRendererStatistics(RendererStatistics* statistics) override;
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override;
@@ -84,4 +94,5 @@ private:
     // Set at connection, or on the streaming thread when a sample brings a new type.
     mutable Mutex m_formatLock;
     VideoFormat m_format GUARDED_BY(m_formatLock);
+    std::atomic<std::uint64_t> m_samplesReceived{0};
 };

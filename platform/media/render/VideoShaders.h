@@ -48,4 +48,28 @@ void main()
     gl_FragColor = vec4(u_yuvToRgb * yuv + u_bias, 1.0);
 }
 )glsl";
+
+// The statistics band: a premultiplied RGBA texture blended over the picture as it stands.
+inline constexpr const char* kOverlayVertex = R"glsl(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+void main()
+{
+    v_texCoord = a_texCoord;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)glsl";
+
+inline constexpr const char* kOverlayFragment = R"glsl(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_texCoord;
+uniform sampler2D u_band;
+void main()
+{
+    gl_FragColor = texture2D(u_band, v_texCoord);
+}
+)glsl";
 } // namespace video_shaders

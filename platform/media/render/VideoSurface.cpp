@@ -72,6 +72,12 @@ void VideoSurface::SetPlacement(const RECT& source, const RECT& dest, bool keepA
     }
 }
 
+void VideoSurface::SetOverlayText(const QString& text)
+{
+    m_overlay.SetText(text);
+    Repaint();
+}
+
 void VideoSurface::Repaint()
 {
     if (m_widget)
@@ -98,11 +104,13 @@ bool VideoSurface::Deliver(const BYTE* data, std::size_t length)
         layout = m_layout;
         proxy = m_proxy;
     }
-    if (!proxy || !proxy->IsAlive() || !layout.format.IsValid() || length < layout.format.FrameBytes())
+    if (!proxy || !proxy->IsAlive() || !layout.format.IsValid() || length < layout.format.FrameBytes() ||
+        !FillSlot(m_mailbox.ProducerSlot(), layout, data, length)) {
+        m_framesDropped.fetch_add(1);
         return false;
-    if (!FillSlot(m_mailbox.ProducerSlot(), layout, data, length))
-        return false;
-    m_mailbox.Publish();
+    }
+    if (m_mailbox.Publish())
+        m_framesDropped.fetch_add(1);
     return proxy->RequestUpdate();
 }
 

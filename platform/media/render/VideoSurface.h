@@ -10,6 +10,7 @@
 
 #include "platform/base/Mutex.h"
 #include "platform/media/render/FrameMailbox.h"
+#include "platform/media/render/OverlayBand.h"
 #include "platform/media/render/SurfaceProxy.h"
 #include "platform/media/render/VideoFormat.h"
 
@@ -50,6 +51,14 @@ public:
 
     // Frames the widget has drawn so far (for waiting on the picture).
     int FramesShown() const { return m_framesShown.load(); }
+    // Frames handed to Deliver that never reached the screen: overtaken in the mailbox by a
+    // newer one before the widget took them, or with no widget to go to.
+    std::uint64_t FramesDropped() const { return m_framesDropped.load(); }
+
+    // UI thread: the text band over the picture (empty: none); drawn again at once.
+    void SetOverlayText(const QString& text);
+    // UI thread: the band as the widget's paint draws it.
+    const OverlayBand& Overlay() const { return m_overlay; }
 
     // The placement as the streaming side reads it. The picture is fitted in device pixels
     // (the widget's size times its device pixel ratio), where every path draws it.
@@ -94,4 +103,6 @@ private:
     QPointer<QWidget> m_widget;
     std::shared_ptr<SurfaceProxy> m_proxy;
     std::atomic<int> m_framesShown{0};
+    std::atomic<std::uint64_t> m_framesDropped{0};
+    OverlayBand m_overlay;
 };

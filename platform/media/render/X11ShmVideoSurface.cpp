@@ -65,6 +65,7 @@ X11ShmVideoSurface::~X11ShmVideoSurface()
 {
     for (Segment& segment : m_segments)
         Free(segment);
+    Free(m_band);
     xcb_free_gc(m_connection, m_gc);
     xcb_flush(m_connection);
     xcb_disconnect(m_connection);
@@ -170,8 +171,38 @@ void X11ShmVideoSurface::Paint(QWidget* widget)
                           static_cast<uint16_t>(placed.bottom - placed.top), static_cast<int16_t>(placed.left),
                           static_cast<int16_t>(placed.top), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->seg, 0);
     }
+    if (hasPicture)
+        PutOverlay(window, *segment, placed);
     // A round trip: once it returns the server has read the segment, which may then be reused.
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     if (fresh && hasPicture)
         CountShownFrame();
+}
+
+void X11ShmVideoSurface::PutOverlay(xcb_window_t window, const Segment& picture, const RECT& placed)
+{
+    const OverlayBand& overlay = Overlay();
+    const QRect band = overlay.PlaceIn(ToQRect(placed));
+    if (band.isEmpty() || !Reserve(m_band, band.width(), band.height()))
+        return;
+    const QImage& image = overlay.Image();
+    const int left = band.left() - placed.left;
+    const int top = band.top() - placed.top;
+    for (int row = 0; row < band.height(); ++row) {
+        const BYTE* under = picture.data + (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(picture.width) +
+                                            static_cast<std::size_t>(left)) * 4;
+        // Both are B, G, R, A in memory; the band's colour is premultiplied by its alpha.
+        const BYTE* over = image.constScanLine(row);
+        BYTE* out = m_band.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(band.width()) * 4;
+        for (int x = 0; x < band.width() * 4; x += 4) {
+            const unsigned keep = 255u - over[x + 3];
+            for (int c = 0; c < 3; ++c)
+                out[x + c] = static_cast<BYTE>(over[x + c] + (under[x + c] * keep + 127u) / 255u);
+            out[x + 3] = 0xFF;
+        }
+    }
+    xcb_shm_put_image(m_connection, window, m_gc, static_cast<uint16_t>(m_band.width),
+                      static_cast<uint16_t>(m_band.height), 0, 0, static_cast<uint16_t>(band.width()),
+                      static_cast<uint16_t>(band.height()), static_cast<int16_t>(band.left()),
+                      static_cast<int16_t>(band.top()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_band.seg, 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/media/render/VideoSurface.h"
 
 struct xcb_connection_t;
+using xcb_window_t = std::uint32_t;
 
 // Holds its own connection to the application's X server and three shared-memory segments
 // (the mailbox's slots). The streaming thread converts into a segment; the UI thread puts it
@@ -39,6 +40,9 @@ private:
 
     X11ShmVideoSurface(xcb_connection_t* connection, std::uint32_t root, std::uint8_t depth);
     bool Reserve(Segment& segment, int width, int height);
+    // Blends the overlay band over the picture's pixels under it into the band's own segment
+    // and puts that over the picture; the picture's segment is left as the stream wrote it.
+    void PutOverlay(xcb_window_t window, const Segment& picture, const RECT& placed);
     void Free(Segment& segment);
 
     xcb_connection_t* m_connection;
@@ -46,5 +50,6 @@ private:
     std::uint8_t m_depth;
     std::uint32_t m_gc = 0;
     std::array<Segment, FrameMailbox::kSlots> m_segments;
+    Segment m_band; // UI thread only
     SoftwareScaler m_scaler;
 };

@@ -1,0 +1,102 @@
+"""The camera pane's statistics as a person and a screen reader meet them: the simulator played
+from the keyboard, "Statistics" chosen from the pane's menu by its mnemonic, the band drawn over
+the picture and the same text read as the pane's description through AT-SPI."""
+
+import argparse
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import Desktop, check  # noqa: E402
+from gestures import arrow_to, moving, pane  # noqa: E402
+
+# What the band's lines begin with in each language.
+RATES = {"en_US": "received ", "zh_CN": "接收 "}
+PROMPTS = {"en_US": ("Statistics", "Show or hide the statistics over the picture"),
+           "zh_CN": ("统计信息(S)", "显示或隐藏画面上的统计信息")}
+
+
+def camera_pane(d):
+    panes = d.find("Panes")
+    return [panes.getChildAtIndex(i) for i in range(panes.childCount)
+            if panes.getChildAtIndex(i).getRoleName() == "filler"][0]
+
+
+def play_simulator(d, video):
+    arrow_to(d, "Camera Simulator")
+    d.keys("shift+F10")
+    d.keys("Down")
+    d.wait_focus(role="menu item")
+    d.keys("Return")
+    d.wait_focus()
+    for _ in range(12):
+        if d.focus and d.focus[-1][0] == "File Name":
+            break
+        d.keys("Tab")
+    check(d.focus[-1][0] == "File Name", "Tab reaches the file name")
+    d.keys("ctrl+a")
+    d.type(video)
+    d.keys("Return")
+    d.pump(1.0)
+
+
+def run(d, lang, rawgen):
+    video = os.path.join(d.home, "bars.yv12")
+    subprocess.run([rawgen, "--fourcc", "YV12", "--size", "320x240", "--frames", "60", video], check=True,
+                   stdout=subprocess.DEVNULL)
+    d.start()
+    play_simulator(d, video)
+    box = pane(d)
+    d._wait(lambda: moving(d, box), "moving video in the pane")
+    d.give_focus_back()
+    d.forget()
+    d.keys("F6")
+    d.wait_focus(role="filler")
+    d.keys("shift+F10")
+    d.keys("Down")
+    # The renderers are locked while a camera plays: the first item to take the keyboard is the
+    # band's own, its prompt in the status bar.
+    first = d.wait_focus(role="menu item")
+    check(first.name == PROMPTS[lang][0], "the first enabled item: %r" % first.name)
+    check(d.status_text() == PROMPTS[lang][1], "its prompt shows: %r" % d.status_text())
+    d.keys("s")
+    description = d._wait(lambda: RATES[lang] in (camera_pane(d).description or "") and camera_pane(d).description,
+                          "the statistics as the pane's description")
+    lines = description.split("\n")
+    check(lines[0].startswith("Camera Simulator  320x240 YUY2"), "the first line names the stream: %r" % lines)
+    check(lines[1].startswith(RATES[lang]), "the second gives the rates: %r" % lines)
+    x, y, w, h = box
+    # The picture is letterboxed in the pane: its top left is where the band sits.
+    d.pump(1.5)
+    d.shot("statistics-" + lang)
+    check(renderer_profile(d.exit_by_keys()) == "1", "the statistics switch is remembered")
+
+
+def renderer_profile(profile):
+    return profile.get("CameraView", "Statistics", fallback=None)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--rawgen", required=True)
+    parser.add_argument("--lang", default="en_US.UTF-8")
+    parser.add_argument("--shots")
+    args = parser.parse_args()
+    lang = args.lang.split(".")[0]
+    with Desktop(args.app, args.lang, args.shots) as d:
+        try:
+            run(d, lang, args.rawgen)
+        except AssertionError as failure:
+            d.shot("failed-statistics-" + lang)
+            print("FAILED: %s" % failure)
+            with open(d.log, errors="replace") as log:
+                sys.stderr.write(log.read()[-2000:])
+            return 1
+    print("passed: statistics " + lang)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
