@@ -318,7 +318,17 @@ void CVidmoDoc::OnViewCamera()
         }
     }
     if (CCameraView* camera = GetCameraView())
-        camera->ViewCamera(*item);
+        camera->ViewCamera(*item, SelectedCaption());
+}
+
+QString CVidmoDoc::SelectedCaption() const
+{
+    CManagerView* view = GetManagerView();
+    if (!view)
+        return {};
+    CTreeCtrl& tree = view->GetTreeCtrl();
+    HTREEITEM selected = tree.GetNextItem(nullptr, TVGN_CARET);
+    return selected ? tree.GetItemText(selected) : QString();
 }
 
 void CVidmoDoc::OnProperty()

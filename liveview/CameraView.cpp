@@ -8,10 +8,15 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -23,6 +28,9 @@ constexpr int kVmr9 = 1;
 constexpr int kVmr7 = 2;
 // Sample Grabber callback mode: the sample's bytes (BufferCB).
 constexpr LONG kBufferCallback = 1;
+// The band around the picture where the pane shows that it has the keyboard focus.
+constexpr int kFocusBand = 3;
+constexpr int kFocusLine = 2;
 
 bool IsCamera(const CameraItem& item)
 {
@@ -53,7 +61,7 @@ CCameraView::~CCameraView()
     m_grabberCB.FreeFrame();
 }
 
-void CCameraView::ViewCamera(CameraItem& item)
+void CCameraView::ViewCamera(CameraItem& item, const QString& caption)
 {
     if (m_pCurrentItem && m_pCurrentItem != &item)
         EndSession();
@@ -68,12 +76,15 @@ void CCameraView::ViewCamera(CameraItem& item)
     if (SUCCEEDED(BuildGraph(item))) {
         item.active = 1;
         m_pCurrentItem = &item;
+        m_strCaption = caption;
+        UpdateAccessibleName();
         return;
     }
     TearDown();
     if (m_pCurrentItem)
         m_pCurrentItem->active = 0;
     m_pCurrentItem = nullptr;
+    UpdateAccessibleName();
 }
 
 void CCameraView::ForgetItem(const CameraItem* item)
@@ -88,7 +99,39 @@ void CCameraView::EndSession()
     if (m_pCurrentItem)
         m_pCurrentItem->active = 0;
     m_pCurrentItem = nullptr;
+    UpdateAccessibleName();
     InvalidateRect(nullptr, TRUE);
+}
+
+QString CCameraView::AccessibleName() const
+{
+    if (!m_pCurrentItem)
+        return Resources::LoadString(IDS_NAME_CAMERA_VIEW);
+    const QString pattern = Resources::LoadString(IDS_NAME_CAMERA_PLAYING);
+    return pattern.contains(QLatin1String("%1")) ? pattern.arg(m_strCaption) : pattern;
+}
+
+void CCameraView::UpdateAccessibleName()
+{
+    if (!m_pCurrentItem)
+        m_strCaption.clear();
+    if (QWidget* widget = GetSafeHwnd())
+        widget->setAccessibleName(AccessibleName());
+}
+
+QWidget* CCameraView::CreateViewWidget(QWidget* pParent)
+{
+    QWidget* widget = CView::CreateViewWidget(pParent);
+    widget->setAccessibleName(AccessibleName());
+    return widget;
+}
+
+RECT CCameraView::PictureArea() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    const LONG band = std::min<LONG>({kFocusBand, client.right / 2, client.bottom / 2});
+    return RECT{client.left + band, client.top + band, client.right - band, client.bottom - band};
 }
 
 HRESULT CCameraView::BuildGraph(CameraItem& item)
@@ -126,10 +169,9 @@ HRESULT CCameraView::BuildGraph(CameraItem& item)
     ProbeFormats(m_pCapturePin.get(), item);
     CreateRenderer();
 
-    RECT client;
-    GetClientRect(&client);
+    const RECT picture = PictureArea();
     if (m_pRenderer)
-        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &picture);
 
     hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                           m_pGrabberFilter.put_void());
@@ -274,15 +316,27 @@ void CCameraView::TearDown()
         m_grabberCB.ClearStreamSink();
 }
 
-void CCameraView::OnDraw(CDC*) {}
+void CCameraView::OnDraw(CDC* pDC)
+{
+    // The picture leaves a band free all round; while the pane has the keyboard focus a frame
+    // drawn in it says so, as item views mark the focused item, whichever renderer draws.
+    QWidget* widget = GetSafeHwnd();
+    if (!pDC || !widget || !widget->hasFocus())
+        return;
+    QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), kFocusLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pDC->setPen(pen);
+    pDC->setBrush(Qt::NoBrush);
+    const qreal inset = kFocusLine / 2.0;
+    pDC->drawRect(QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset));
+}
 
 void CCameraView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
-    RECT client;
-    GetClientRect(&client);
+    const RECT picture = PictureArea();
     if (m_pRenderer)
-        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &picture);
 }
 
 void CCameraView::OnContextMenu(CWnd*, CPoint pos)
