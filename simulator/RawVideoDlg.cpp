@@ -2,6 +2,8 @@
 #include "simulator/RawVideoDlg.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <array>
 #include <limits>
@@ -156,8 +158,14 @@ void CRawVideoDlg::OnFileNameChange()
 void CRawVideoDlg::OnBrowse()
 {
     UpdateData(true);
-    CFileDialog dialog(true, QStringLiteral("*.*"), QString(), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
-                       QStringLiteral("All files (*.*)|*.*|"), Window());
+    // The current file, when there is one, is where the dialog starts.
+    const QFileInfo current(m_strFileName);
+    const bool exists = current.isFile();
+    CFileDialog dialog(true, QStringLiteral("*.*"), exists ? current.absoluteFilePath() : QString(),
+                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, QStringLiteral("All files (*.*)|*.*|"),
+                       Window());
+    if (exists || (current.isAbsolute() && current.dir().exists()))
+        dialog.SetInitialFolder(current.absolutePath());
     if (dialog.DoModal() != IDOK)
         return;
     m_strFileName = dialog.GetPathName();
