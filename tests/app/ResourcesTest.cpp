@@ -135,10 +135,14 @@ TEST_F(ResourcesTest, PromptAndToolTipAreTheTwoHalvesOfACommandString)
     EXPECT_EQ(Resources::ToolTip(IDR_MAINFRAME).count(QLatin1Char('\n')), 5);
 }
 
-TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStrings)
+TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStringsAndTheNamesOfTheWindowsParts)
 {
-    const std::set<UINT> expected = ExpectedStringIds();
+    std::set<UINT> expected = ExpectedStringIds();
     ASSERT_EQ(expected.size(), 70u);
+    // The names assistive tools read, in each language.
+    for (UINT id = IDS_NAME_MENU_BAR; id <= IDS_NAME_CAMERA_PLAYING; ++id)
+        expected.insert(id);
+    ASSERT_EQ(expected.size(), 79u);
     for (LANGID language : kLanguages) {
         const ResourceSet set = VidmoResourceSet(language);
         std::set<UINT> ids;
