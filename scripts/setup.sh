@@ -37,6 +37,8 @@ test_packages=(
   # the interaction tests: real input, window look-up and screenshots, and the accessibility bus
   # they read the window through
   xdotool x11-utils imagemagick at-spi2-core dbus-x11 python3-pyatspi
+  # the window manager the interaction tests run under, as a desktop has one
+  openbox
   # the real-device application tests set the driver's controls with v4l2-ctl
   v4l-utils
   # sanitizer, fuzzing and memcheck lanes

@@ -43,3 +43,16 @@ void InstallOnce()
 } // namespace
 
 AccessibleTreeWidget::AccessibleTreeWidget(QWidget* parent) : QTreeWidget(parent) { InstallOnce(); }
+
+void AccessibleTreeWidget::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    if (!QAccessible::isActive() || !currentIndex().isValid())
+        return;
+    auto* tree = dynamic_cast<TreeAccessible*>(QAccessible::queryAccessibleInterface(this));
+    if (QAccessibleInterface* row = tree ? tree->RowInterface(currentIndex()) : nullptr) {
+        // Made from the row's interface, the event carries no view numbering to renumber.
+        QAccessibleEvent focus(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}

@@ -11,4 +11,9 @@ class AccessibleTreeWidget : public QTreeWidget {
 
 public:
     explicit AccessibleTreeWidget(QWidget* parent = nullptr);
+
+protected:
+    // The toolkit announces the tree alone when the keys come to it: its current row is
+    // announced too, as the row a screen reader's user is on.
+    void focusInEvent(QFocusEvent* event) override;
 };

@@ -18,13 +18,13 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The one interface of a row, made when first asked for; the toolkit's cache owns it.
+    QAccessibleInterface* RowInterface(const QModelIndex& index) const;
 
 private:
     QTreeWidget* Tree() const;
     // The shown items, top to bottom.
     std::vector<QModelIndex> Rows() const;
-    // The one interface of a row, made when first asked for; the toolkit's cache owns it.
-    QAccessibleInterface* RowInterface(const QModelIndex& index) const;
 
     mutable std::vector<std::pair<QPersistentModelIndex, QAccessible::Id>> m_rows;
 };
