@@ -306,7 +306,11 @@ class Desktop:
         if name not in names:
             raise AssertionError("%r offers no %s action, only %s" % (accessible.name, name, names))
         began = time.monotonic()
-        action.doAction(names.index(name))
+        try:
+            action.doAction(names.index(name))
+        except GLib.Error as error:  # the call's reply never came
+            raise AssertionError("%s on %r got no answer after %.1f s: %s"
+                                 % (name, accessible.name, time.monotonic() - began, error.message))
         return time.monotonic() - began
 
     @staticmethod
