@@ -247,8 +247,14 @@ class Desktop:
         """The first object of the application named name (and of role role), or None."""
         def matches(accessible):
             return accessible.name == name and (role is None or accessible.getRoleName() == role)
-        found = pyatspi.utils.findDescendant(root or self.accessible_app, matches)
-        return found
+        # An object that goes while the search reads it (a closing menu or dialog) ends that
+        # search; the next one reads what is there now.
+        for attempt in range(3):
+            try:
+                return pyatspi.utils.findDescendant(root or self.accessible_app, matches)
+            except GLib.Error:
+                self.pump(0.1)
+        return None
 
     def dump(self, accessible=None, depth=0):
         accessible = accessible or self.accessible_app
@@ -321,9 +327,12 @@ class Desktop:
         """The application's dialogs now shown, by name."""
         shown = []
         for i in range(self.accessible_app.childCount):
-            child = self.accessible_app.getChildAtIndex(i)
-            if child is not None and child.getRoleName() in ("dialog", "file chooser"):
-                shown.append(child)
+            try:
+                child = self.accessible_app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() in ("dialog", "file chooser"):
+                    shown.append(child)
+            except GLib.Error:  # a window that went while it was read
+                pass
         return shown
 
     def wait_dialog(self, what="a dialog"):
