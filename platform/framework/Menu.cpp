@@ -296,7 +296,7 @@ void SetItemText(QAction* action, const QString& text)
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     action->setText(tab < 0 ? text : text.left(tab));
     // The shortcut is shown and announced from here; the window's accelerator table runs it,
-    // so the item's own binding matches only while the menu itself has the focus.
+    // so the item's own binding is kept to the widget context, where it never competes.
     action->setShortcut(tab < 0 ? QKeySequence() : QKeySequence(text.mid(tab + 1), QKeySequence::PortableText));
     action->setShortcutContext(Qt::WidgetShortcut);
 }
