@@ -5,6 +5,7 @@
 #include "catalogue/VidmoDoc.h"
 #include "catalogue/record/CameraItem.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/Resources.h"
 
 #include <QWidget>
 
@@ -35,7 +36,7 @@ void CManagerView::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
 QWidget* CManagerView::CreateViewWidget(QWidget* pParent)
 {
     QWidget* tree = CTreeView::CreateViewWidget(pParent);
-    tree->setAccessibleName(QStringLiteral("Cameras"));
+    tree->setAccessibleName(Resources::LoadString(IDS_NAME_CAMERAS));
     return tree;
 }
 

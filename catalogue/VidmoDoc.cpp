@@ -361,12 +361,20 @@ void CVidmoDoc::OnViewCamera()
     if (!camera)
         return;
     const bool starting = item->active == 0;
-    camera->ViewCamera(*item);
-    if (starting && item->kind == CaptureDevice && item->active == 0) {
-        CManagerView* view = GetManagerView();
-        HTREEITEM selected = view ? view->GetTreeCtrl().GetSelectedItem() : nullptr;
-        TellStartFailure(*item, selected ? view->GetTreeCtrl().GetItemText(selected) : QString());
-    }
+    const QString caption = SelectedCaption();
+    camera->ViewCamera(*item, caption);
+    if (starting && item->kind == CaptureDevice && item->active == 0)
+        TellStartFailure(*item, caption);
+}
+
+QString CVidmoDoc::SelectedCaption() const
+{
+    CManagerView* view = GetManagerView();
+    if (!view)
+        return {};
+    CTreeCtrl& tree = view->GetTreeCtrl();
+    HTREEITEM selected = tree.GetNextItem(nullptr, TVGN_CARET);
+    return selected ? tree.GetItemText(selected) : QString();
 }
 
 void CVidmoDoc::OnProperty()

@@ -43,6 +43,8 @@ public:
     CCameraView* GetCameraView() const;
     // The record of the tree's selected item; null when nothing is selected.
     CameraItem* GetSelectedItem() const;
+    // The caption of the entry selected in the tree, or an empty text.
+    QString SelectedCaption() const;
     // Appends one item per usable video-capture device under hParent, in enumeration order.
     void AddCaptureDevices(HTREEITEM hParent);
     // Appends the "Camera Simulator" item under hParent.

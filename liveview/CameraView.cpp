@@ -15,8 +15,11 @@
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
 
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
-
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -29,6 +32,9 @@ constexpr int kVmr9 = 1;
 constexpr int kVmr7 = 2;
 // Sample Grabber callback mode: the sample's bytes (BufferCB).
 constexpr LONG kBufferCallback = 1;
+// The band around the picture where the pane shows that it has the keyboard focus.
+constexpr int kFocusBand = 3;
+constexpr int kFocusLine = 2;
 
 bool IsCamera(const CameraItem& item)
 {
@@ -71,7 +77,7 @@ CCameraView::~CCameraView()
     m_grabberCB.FreeFrame();
 }
 
-void CCameraView::ViewCamera(CameraItem& item)
+void CCameraView::ViewCamera(CameraItem& item, const QString& caption)
 {
     if (m_pCurrentItem && m_pCurrentItem != &item)
         EndSession();
@@ -86,6 +92,8 @@ void CCameraView::ViewCamera(CameraItem& item)
     if (SUCCEEDED(BuildGraph(item))) {
         item.active = 1;
         m_pCurrentItem = &item;
+        m_strCaption = caption;
+        UpdateAccessibleName();
         BeginOutputs(item);
         return;
     }
@@ -93,6 +101,7 @@ void CCameraView::ViewCamera(CameraItem& item)
     if (m_pCurrentItem)
         m_pCurrentItem->active = 0;
     m_pCurrentItem = nullptr;
+    UpdateAccessibleName();
 }
 
 void CCameraView::ForgetItem(const CameraItem* item)
@@ -107,7 +116,39 @@ void CCameraView::EndSession()
     if (m_pCurrentItem)
         m_pCurrentItem->active = 0;
     m_pCurrentItem = nullptr;
+    UpdateAccessibleName();
     InvalidateRect(nullptr, TRUE);
+}
+
+QString CCameraView::AccessibleName() const
+{
+    if (!m_pCurrentItem)
+        return Resources::LoadString(IDS_NAME_CAMERA_VIEW);
+    const QString pattern = Resources::LoadString(IDS_NAME_CAMERA_PLAYING);
+    return pattern.contains(QLatin1String("%1")) ? pattern.arg(m_strCaption) : pattern;
+}
+
+void CCameraView::UpdateAccessibleName()
+{
+    if (!m_pCurrentItem)
+        m_strCaption.clear();
+    if (QWidget* widget = GetSafeHwnd())
+        widget->setAccessibleName(AccessibleName());
+}
+
+QWidget* CCameraView::CreateViewWidget(QWidget* pParent)
+{
+    QWidget* widget = CView::CreateViewWidget(pParent);
+    widget->setAccessibleName(AccessibleName());
+    return widget;
+}
+
+RECT CCameraView::PictureArea() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    const LONG band = std::min<LONG>({kFocusBand, client.right / 2, client.bottom / 2});
+    return RECT{client.left + band, client.top + band, client.right - band, client.bottom - band};
 }
 
 HRESULT CCameraView::BuildGraph(CameraItem& item)
@@ -145,10 +186,9 @@ HRESULT CCameraView::BuildGraph(CameraItem& item)
     ProbeFormats(m_pCapturePin.get(), item);
     CreateRenderer();
 
-    RECT client;
-    GetClientRect(&client);
+    const RECT picture = PictureArea();
     if (m_pRenderer)
-        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &picture);
 
     hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                           m_pGrabberFilter.put_void());
@@ -299,9 +339,12 @@ void CCameraView::TearDown()
 SessionFacts CCameraView::ReadSessionFacts(const CameraItem& item) const
 {
     SessionFacts facts;
-    facts.entry = item.kind == static_cast<std::int32_t>(CameraKind::CameraSimulator)
-                      ? QStringLiteral("Camera Simulator")
-                      : QString::fromStdWString(item.devicePath);
+    if (!m_strCaption.isEmpty())
+        facts.entry = m_strCaption;
+    else
+        facts.entry = item.kind == static_cast<std::int32_t>(CameraKind::CameraSimulator)
+                          ? QStringLiteral("Camera Simulator")
+                          : QString::fromStdWString(item.devicePath);
     facts.width = static_cast<int>(m_grabberCB.Width());
     facts.height = static_cast<int>(m_grabberCB.Height());
     AM_MEDIA_TYPE agreed{};
@@ -400,15 +443,27 @@ void CCameraView::OnUpdateSendVideo(CCmdUI* pCmdUI)
     pCmdUI->SetText(Resources::LoadString(m_outputs.IsSending() ? IDS_MENU_STOP_SENDING : IDS_MENU_SEND_VIDEO));
 }
 
-void CCameraView::OnDraw(CDC*) {}
+void CCameraView::OnDraw(CDC* pDC)
+{
+    // The picture leaves a band free all round; while the pane has the keyboard focus a frame
+    // drawn in it says so, as item views mark the focused item, whichever renderer draws.
+    QWidget* widget = GetSafeHwnd();
+    if (!pDC || !widget || !widget->hasFocus())
+        return;
+    QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), kFocusLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pDC->setPen(pen);
+    pDC->setBrush(Qt::NoBrush);
+    const qreal inset = kFocusLine / 2.0;
+    pDC->drawRect(QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset));
+}
 
 void CCameraView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
-    RECT client;
-    GetClientRect(&client);
+    const RECT picture = PictureArea();
     if (m_pRenderer)
-        m_pRenderer->SetVideoRect(GetSafeHwnd(), &client);
+        m_pRenderer->SetVideoRect(GetSafeHwnd(), &picture);
 }
 
 void CCameraView::OnContextMenu(CWnd*, CPoint pos)

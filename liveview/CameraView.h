@@ -23,13 +23,14 @@ public:
     ~CCameraView() override;
 
     // Starts item's session, stops it when it is the one shown, or switches to it. An item of
-    // a kind that is no camera only stops what is shown.
-    void ViewCamera(CameraItem& item);
+    // a kind that is no camera only stops what is shown. caption names the entry to assistive
+    // tools while it is shown.
+    void ViewCamera(CameraItem& item, const QString& caption = QString());
     // Ends the session when item is the one shown, as a second ViewCamera would. Whoever is
     // about to free a CameraItem calls this first: the view keeps a pointer to the item shown.
     void ForgetItem(const CameraItem* item);
 
-    // The pane shows only what the renderer draws.
+    // The pane shows what the renderer draws, and a frame round it while it has the focus.
     void OnDraw(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
     // The renderer menu at pos; asked for from the keyboard, at the pane's centre.
@@ -58,13 +59,21 @@ public:
     int RendererType() const { return m_nRendererType; }
     bool HasRenderer() const { return static_cast<bool>(m_pRenderer); }
     bool HasGraph() const { return static_cast<bool>(m_pGraph); }
+    // What assistive tools call the pane: idle, or the entry shown and that it plays.
+    QString AccessibleName() const;
+    // Where the picture goes: the client area less the band of the focus frame.
+    RECT PictureArea() const;
     const CGrabberCB& Grabber() const { return m_grabberCB; }
     CGrabberCB& Grabber() { return m_grabberCB; }
     CFile& SinkFile() { return m_file; }
     bool ShowsStatistics() const { return m_bShowStatistics; }
     SessionOutputs& Outputs() { return m_outputs; }
 
+protected:
+    QWidget* CreateViewWidget(QWidget* pParent) override;
+
 private:
+    void UpdateAccessibleName();
     HRESULT BuildGraph(CameraItem& item);
     HRESULT ProbeFormats(IPin* pin, const CameraItem& item);
     // The grabber's frame takes the size the stream was agreed at, when it differs from the
@@ -91,6 +100,7 @@ private:
     CGrabberCB m_grabberCB;
     CFile m_file;
     CameraItem* m_pCurrentItem = nullptr;
+    QString m_strCaption;
     int m_nRendererType = 0;
     bool m_bShowStatistics = false;
     SessionOutputs m_outputs{m_grabberCB, m_file};

@@ -41,6 +41,8 @@ test_packages=(
   xdotool x11-utils imagemagick at-spi2-core dbus-x11 python3-pyatspi
   # the Wayland session tests: a headless compositor, its screenshots and keyboard input
   sway grim wtype
+  # the window manager the interaction tests run under, as a desktop has one
+  openbox
   # the real-device application tests set the driver's controls with v4l2-ctl
   v4l-utils
   # sanitizer, fuzzing and memcheck lanes

@@ -2,6 +2,8 @@
 #include "simulator/RawVideoDlg.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <array>
 #include <limits>
@@ -174,10 +176,16 @@ void CRawVideoDlg::OnFileNameChange()
 void CRawVideoDlg::OnBrowse()
 {
     UpdateData(true);
-    CFileDialog dialog(true, QStringLiteral("*.*"), QString(), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
+    // The current file, when there is one, is where the dialog starts.
+    const QFileInfo current(m_strFileName);
+    const bool exists = current.isFile();
+    CFileDialog dialog(true, QStringLiteral("*.*"), exists ? current.absoluteFilePath() : QString(),
+                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
                        QStringLiteral("All files (*.*)|*.*|YUV4MPEG2 video (*.y4m)|*.y4m|"
                                       "RTP session descriptions (*.sdp)|*.sdp|"),
                        Window());
+    if (exists || (current.isAbsolute() && current.dir().exists()))
+        dialog.SetInitialFolder(current.absolutePath());
     if (dialog.DoModal() != IDOK)
         return;
     m_strFileName = dialog.GetPathName();

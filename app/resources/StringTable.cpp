@@ -83,6 +83,15 @@ constexpr StringEntry kStrings[] = {
      "\"%1\" is being used by another program. Close that program, or stop its video, then choose View Camera "
      "again.",
      "“%1”正被另一个程序使用。请关闭该程序或停止其视频，然后再次选择 View Camera。"},
+    {IDS_NAME_MENU_BAR, "Menu Bar", "菜单栏"},
+    {IDS_NAME_TOOLBAR, "Toolbar", "工具栏"},
+    {IDS_NAME_STATUS_BAR, "Status Bar", "状态栏"},
+    {IDS_NAME_MESSAGE, "Message", "消息"},
+    {IDS_NAME_PANES, "Panes", "窗格"},
+    {IDS_NAME_REBAR, "Rebar", "工具栏区"},
+    {IDS_NAME_CAMERAS, "Cameras", "摄像头"},
+    {IDS_NAME_CAMERA_VIEW, "Camera view", "摄像头视图"},
+    {IDS_NAME_CAMERA_PLAYING, "Camera view: %1, playing", "摄像头视图：%1，正在播放"},
 
     {ID_FILE_NEW, "Make a new document\nNew", "创建一个新文档\n新建"},
     {ID_FILE_OPEN, "Open a document that already exists\nOpen", "打开一个已有的文档\n打开"},

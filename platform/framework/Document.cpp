@@ -232,6 +232,8 @@ BOOL CDocument::DoSave(const QString& path, BOOL bReplace)
                 suggested += extension;
         }
         CFileDialog dialog(false, extension, suggested, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+        if (!m_strPathName.isEmpty())
+            dialog.SetInitialFolder(QFileInfo(m_strPathName).absolutePath());
         if (dialog.DoModal() != IDOK)
             return FALSE;
         target = dialog.GetPathName();

@@ -11,9 +11,18 @@
 
 #include "platform/base/ModalRun.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/framework/ProfileStore.h"
 
 namespace {
 file_dialog::Chooser g_chooser;
+
+bool IsFolder(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
+
+QString LastFolder()
+{
+    return profile_store::GetString(QLatin1String(file_dialog::kSection), QLatin1String(file_dialog::kLastFolderKey),
+                                    QString());
+}
 } // namespace
 
 CFileDialog::CFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName,
@@ -40,6 +49,11 @@ QString CFileDialog::NameFilters() const
 
 int CFileDialog::DoModal()
 {
+    m_startFolder.clear();
+    if (IsFolder(m_initialFolder))
+        m_startFolder = QFileInfo(m_initialFolder).absoluteFilePath();
+    else if (const QString last = LastFolder(); IsFolder(last))
+        m_startFolder = last;
     std::optional<QString> picked;
     if (g_chooser) {
         picked = g_chooser(*this);
@@ -53,6 +67,9 @@ int CFileDialog::DoModal()
         const QString suffix = QString(m_defaultExtension).remove(QLatin1Char('*')).remove(QLatin1Char('.'));
         if (!suffix.isEmpty())
             dialog.setDefaultSuffix(suffix);
+        if (!m_startFolder.isEmpty())
+            dialog.setDirectory(m_startFolder);
+        // A name with a folder of its own opens there; a bare name is proposed in the start folder.
         if (!m_fileName.isEmpty())
             dialog.selectFile(m_fileName);
         // Whoever must close the main window ends this run first, as Cancel would.
@@ -65,6 +82,8 @@ int CFileDialog::DoModal()
     // The toolkit decodes the names it lists, losing the bytes that are not UTF-8: the file's
     // own name is found again on disk.
     m_pathName = file_names::Recover(QFileInfo(*picked).absoluteFilePath());
+    profile_store::WriteString(QLatin1String(file_dialog::kSection), QLatin1String(file_dialog::kLastFolderKey),
+                               QFileInfo(m_pathName).absolutePath());
     return IDOK;
 }
 

@@ -27,6 +27,12 @@ public:
     // The full path of the picked file.
     QString GetPathName() const { return m_pathName; }
 
+    // The folder the dialog starts in; without one (or when it is gone), the last folder a file
+    // dialog was answered in, kept in the profile.
+    void SetInitialFolder(const QString& folder) { m_initialFolder = folder; }
+    // The folder the dialog starts in, once DoModal runs (empty: the toolkit's own choice).
+    QString StartFolder() const { return m_startFolder; }
+
     bool IsOpenDialog() const { return m_bOpenFileDialog; }
     unsigned Flags() const { return m_flags; }
     QString Filter() const { return m_filter; }
@@ -42,10 +48,16 @@ private:
     unsigned m_flags;
     QString m_filter;
     QWidget* m_pParent;
+    QString m_initialFolder;
+    QString m_startFolder;
     QString m_pathName;
 };
 
 namespace file_dialog {
+// The profile's section and key of the last folder a file dialog was answered in.
+inline constexpr const char* kSection = "FileDialog";
+inline constexpr const char* kLastFolderKey = "LastFolder";
+
 // Answers a file dialog: the path picked, or nothing for Cancel.
 using Chooser = std::function<std::optional<QString>(const CFileDialog& dialog)>;
 

@@ -146,7 +146,7 @@ void CFrameWnd::BuildMenuBar()
 {
     auto* window = static_cast<QMainWindow*>(GetSafeHwnd());
     QMenuBar* bar = window->menuBar();
-    bar->setAccessibleName(QStringLiteral("Menu Bar"));
+    bar->setAccessibleName(Resources::LoadStringOr(IDS_NAME_MENU_BAR, QStringLiteral("Menu Bar")));
     for (int i = 0; i < m_menuDefault.GetMenuItemCount(); ++i) {
         CMenu* sub = m_menuDefault.GetSubMenu(i);
         if (!sub)
@@ -157,10 +157,26 @@ void CFrameWnd::BuildMenuBar()
         // The menus live outside the window's widgets, so their prompts come here directly.
         QObject::connect(popup, &QMenu::hovered, window, [this](QAction* action) { ShowMenuPrompt(action); });
         QObject::connect(popup, &QMenu::aboutToHide, window, [this] { SetMessageText(AFX_IDS_IDLEMESSAGE); });
-        QObject::connect(popup, &QMenu::triggered, window, [this](QAction* action) {
+        QObject::connect(popup, &QMenu::triggered, window, [this, window, popup](QAction* action) {
+            // An assistive tool's Press triggers the item without the menu's own choosing, which
+            // would have closed it: it closes here, as it does for the mouse and the keys.
+            popup->hide();
+            // The command runs after the trigger has returned: an assistive tool's call is
+            // answered at once, even when the command opens a dialog.
             if (const UINT id = popup_menu::CommandOf(action))
-                ExecuteCommand(id);
+                QMetaObject::invokeMethod(window, [this, id] { ExecuteCommand(id); }, Qt::QueuedConnection);
         });
+    }
+}
+
+void CFrameWnd::UpdateMenuBar()
+{
+    auto* window = static_cast<QMainWindow*>(GetSafeHwnd());
+    if (!window || !window->menuBar())
+        return;
+    for (QAction* entry : window->menuBar()->actions()) {
+        if (QMenu* popup = entry->menu())
+            UpdateMenu(popup);
     }
 }
 
@@ -192,9 +208,10 @@ void CFrameWnd::UpdateRecentFiles(QMenu* popup)
     // The resource's "Recent File" item stands where the list goes; it shows only while the
     // list is empty.
     QAction* placeholder = nullptr;
+    std::vector<QAction*> shown;
     for (QAction* action : popup->actions()) {
         if (action->property(kMruProperty).toBool())
-            delete action;
+            shown.push_back(action);
         else if (popup_menu::CommandOf(action) == ID_FILE_MRU_FILE1)
             placeholder = action;
     }
@@ -204,6 +221,15 @@ void CFrameWnd::UpdateRecentFiles(QMenu* popup)
     CRecentFileList* list = app ? app->GetRecentFileList() : nullptr;
     const int count = list ? list->GetCount() : 0;
     placeholder->setVisible(count == 0);
+    // The entries are made anew only when the list changed, so that what an assistive tool
+    // holds stays valid between updates.
+    bool same = static_cast<int>(shown.size()) == count;
+    for (int i = 0; same && i < count; ++i)
+        same = shown[static_cast<std::size_t>(i)]->text() == list->GetDisplayName(i);
+    if (same)
+        return;
+    for (QAction* action : shown)
+        delete action;
     for (int i = 0; i < count; ++i) {
         auto* entry = new QAction(list->GetDisplayName(i), popup);
         entry->setProperty("vidmo.cmd", ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
@@ -332,6 +358,9 @@ void CFrameWnd::OnIdleUpdateCmdUI()
     const std::vector<CControlBar*> bars = m_controlBars;
     for (CControlBar* bar : bars)
         bar->OnUpdateCmdUI(this, TRUE);
+    // The menus' items show their states before they are first opened, for assistive tools
+    // that read them closed.
+    UpdateMenuBar();
 }
 
 BOOL CFrameWnd::ExecuteCommand(UINT nID)

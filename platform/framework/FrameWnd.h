@@ -75,6 +75,8 @@ private:
     void BuildMenuBar();
     void BuildAccelerators(UINT nIDResource);
     void UpdateMenu(QMenu* popup);
+    // Runs the update handlers of every menu of the menu bar.
+    void UpdateMenuBar();
     void UpdateRecentFiles(QMenu* popup);
     void OnBarCheck(UINT nID);
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);

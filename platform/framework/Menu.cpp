@@ -7,6 +7,7 @@
 #include "platform/framework/Wnd.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -16,6 +17,7 @@
 namespace {
 constexpr const char* kCommandProperty = "vidmo.cmd";
 constexpr const char* kGrayedProperty = "vidmo.grayed";
+constexpr const char* kResourceTextProperty = "vidmo.text";
 
 popup_menu::Chooser g_chooser;
 
@@ -28,7 +30,8 @@ void Build(QMenu* menu, const std::vector<MenuItemResource>& items)
             QMenu* popup = menu->addMenu(item.text);
             Build(popup, item.items);
         } else {
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(QString());
+            popup_menu::SetItemText(action, item.text);
             action->setProperty(kCommandProperty, item.nID);
             const QString prompt = Resources::Prompt(item.nID);
             if (!prompt.isEmpty())
@@ -179,10 +182,10 @@ QString CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const
         return {};
     if (nFlags & MF_BYPOSITION) {
         const auto actions = m_hMenu->actions();
-        return nIDItem < static_cast<UINT>(actions.size()) ? actions.at(static_cast<int>(nIDItem))->text() : QString();
+        return nIDItem < static_cast<UINT>(actions.size()) ? popup_menu::ItemText(actions.at(static_cast<int>(nIDItem)))
+                                                           : QString();
     }
-    const QAction* action = FindAction(nIDItem);
-    return action ? action->text() : QString();
+    return popup_menu::ItemText(FindAction(nIDItem));
 }
 
 UINT CMenu::GetMenuState(UINT nIDItem, UINT nFlags) const
@@ -284,6 +287,25 @@ void UpdateItem(QAction* action, CCmdTarget* target)
         action->setChecked(state.GetCheck() != 0);
     }
     if (state.IsTextChanged())
-        action->setText(state.GetText());
+        SetItemText(action, state.GetText());
+}
+
+void SetItemText(QAction* action, const QString& text)
+{
+    action->setProperty(kResourceTextProperty, text);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    action->setText(tab < 0 ? text : text.left(tab));
+    // The shortcut is shown and announced from here; the window's accelerator table runs it,
+    // so the item's own binding is kept to the widget context, where it never competes.
+    action->setShortcut(tab < 0 ? QKeySequence() : QKeySequence(text.mid(tab + 1), QKeySequence::PortableText));
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+QString ItemText(const QAction* action)
+{
+    if (!action)
+        return {};
+    const QVariant text = action->property(kResourceTextProperty);
+    return text.isValid() ? text.toString() : action->text();
 }
 } // namespace popup_menu

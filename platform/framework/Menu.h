@@ -81,4 +81,9 @@ UINT CommandOf(const QAction* action);
 // Runs the update handlers of the command action carries through target and shows their answer
 // on it: enabled, checked, and the text when a handler set one. An item without a command stays.
 void UpdateItem(QAction* action, CCmdTarget* target);
+// Gives an item the text of a menu resource, "caption" or "caption\tshortcut": the item shows
+// and announces the caption as its name and the shortcut as its key binding.
+void SetItemText(QAction* action, const QString& text);
+// The text an item was given, its shortcut included after a tab.
+QString ItemText(const QAction* action);
 } // namespace popup_menu

@@ -1,6 +1,9 @@
 // Rebars: a row of bands, each a gripper and the control bar it holds.
 #include "platform/framework/ReBar.h"
 
+#include "platform/framework/ResourceIds.h"
+#include "platform/framework/Resources.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QWidget>
@@ -14,7 +17,7 @@ BOOL CReBar::Create(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID
         return FALSE;
     auto* rebar = new QFrame(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     rebar->setObjectName(QStringLiteral("rebar"));
-    rebar->setAccessibleName(QStringLiteral("Rebar"));
+    rebar->setAccessibleName(Resources::LoadStringOr(IDS_NAME_REBAR, QStringLiteral("Rebar")));
     if (dwStyle & CBRS_BORDER_BOTTOM)
         rebar->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QHBoxLayout(rebar);

@@ -56,6 +56,15 @@ inline constexpr UINT ID_INDICATOR_REC = 59141;
 inline constexpr UINT ID_VIEW_TOOLBAR = 59392;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;
 
+// Names assistive tools read for the window's parts, from the application's string tables so
+// that they follow its language (English where a table lacks one).
+inline constexpr UINT IDS_NAME_MENU_BAR = 64100;
+inline constexpr UINT IDS_NAME_TOOLBAR = 64101;
+inline constexpr UINT IDS_NAME_STATUS_BAR = 64102;
+inline constexpr UINT IDS_NAME_MESSAGE = 64103;
+inline constexpr UINT IDS_NAME_PANES = 64104;
+inline constexpr UINT IDS_NAME_REBAR = 64105;
+
 // Framework strings: the application's name and the status bar's idle text.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

@@ -82,6 +82,11 @@ QString Resources::LoadString(UINT nID)
     return text ? *text : QString();
 }
 
+QString Resources::LoadStringOr(UINT nID, const QString& fallback)
+{
+    return HasString(nID) ? LoadString(nID) : fallback;
+}
+
 bool Resources::HasString(UINT nID)
 {
     return Find(&ResourceSet::strings, nID) != nullptr;

@@ -83,6 +83,8 @@ public:
     // String nID; empty when there is none.
     static QString LoadString(UINT nID);
     static bool HasString(UINT nID);
+    // String nID, or fallback when the installed set has none.
+    static QString LoadStringOr(UINT nID, const QString& fallback);
     // The part of string nID before its first '\n' (a command's status-bar prompt) and the
     // part after it (its tool tip); empty when there is no such part.
     static QString Prompt(UINT nID);

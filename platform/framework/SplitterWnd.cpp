@@ -3,6 +3,8 @@
 
 #include "platform/framework/CreateContext.h"
 #include "platform/framework/FrameWnd.h"
+#include "platform/framework/ResourceIds.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/RuntimeClass.h"
 #include "platform/framework/View.h"
 
@@ -22,7 +24,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
     auto* splitter = new QSplitter(nCols > 1 ? Qt::Horizontal : Qt::Vertical,
                                    pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     splitter->setChildrenCollapsible(false);
-    splitter->setAccessibleName(QStringLiteral("Panes"));
+    splitter->setAccessibleName(Resources::LoadStringOr(IDS_NAME_PANES, QStringLiteral("Panes")));
     m_nRows = nRows;
     m_nCols = nCols;
     m_panes.clear();

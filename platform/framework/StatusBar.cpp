@@ -18,7 +18,7 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
         return FALSE;
     auto* bar = new QStatusBar(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     bar->setObjectName(QStringLiteral("statusbar"));
-    bar->setAccessibleName(QStringLiteral("Status Bar"));
+    bar->setAccessibleName(Resources::LoadStringOr(IDS_NAME_STATUS_BAR, QStringLiteral("Status Bar")));
     bar->setSizeGripEnabled(true);
     return AttachToFrame(pParentWnd, bar, dwStyle, nID);
 }
@@ -38,12 +38,12 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         auto* label = new QLabel(bar);
         if (id == ID_SEPARATOR) {
             label->setText(Resources::LoadString(AFX_IDS_IDLEMESSAGE));
-            label->setAccessibleName(QStringLiteral("Message"));
+            label->setAccessibleName(Resources::LoadStringOr(IDS_NAME_MESSAGE, QStringLiteral("Message")));
             label->setAccessibleDescription(label->text());
             bar->addWidget(label, 1);
         } else {
+            // No name of its own: an indicator is announced by what it shows, blank when off.
             const QString text = Resources::LoadString(id);
-            label->setAccessibleName(text);
             label->setAlignment(Qt::AlignCenter);
             label->setFrameShape(QFrame::StyledPanel);
             label->setFrameShadow(QFrame::Sunken);

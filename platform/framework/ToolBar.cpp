@@ -3,6 +3,7 @@
 
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/FrameWnd.h"
+#include "platform/framework/ResourceIds.h"
 #include "platform/framework/Resources.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
         return FALSE;
     auto* bar = new QToolBar(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     bar->setObjectName(QStringLiteral("toolbar"));
-    bar->setAccessibleName(QStringLiteral("Toolbar"));
+    bar->setAccessibleName(Resources::LoadStringOr(IDS_NAME_TOOLBAR, QStringLiteral("Toolbar")));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -54,10 +55,15 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         // The tool tip doubles as the button's text, which is what assistive tools read.
         const QString tip = Resources::ToolTip(id);
         action->setText(tip.isEmpty() ? Resources::Prompt(id) : tip);
-        QObject::connect(action, &QAction::triggered, bar, [this, id] {
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ExecuteCommand(id);
-        });
+        // Queued: a button pressed by an assistive tool answers the tool before the command
+        // runs, which may open a dialog.
+        QObject::connect(
+            action, &QAction::triggered, bar,
+            [this, id] {
+                if (CFrameWnd* frame = GetParentFrame())
+                    frame->ExecuteCommand(id);
+            },
+            Qt::QueuedConnection);
         m_actions.push_back(action);
     }
     ApplyTips();

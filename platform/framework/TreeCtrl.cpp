@@ -2,6 +2,8 @@
 // with one notification per item.
 #include "platform/framework/TreeCtrl.h"
 
+#include "platform/framework/AccessibleTreeWidget.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -32,7 +34,7 @@ CTreeCtrl::~CTreeCtrl()
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    auto* tree = new QTreeWidget(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
+    auto* tree = new AccessibleTreeWidget(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setRootIsDecorated(false);

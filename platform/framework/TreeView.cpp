@@ -1,6 +1,8 @@
 // Tree views: a view whose window is the tree control itself.
 #include "platform/framework/TreeView.h"
 
+#include "platform/framework/AccessibleTreeWidget.h"
+
 #include <QTreeWidget>
 
 CTreeView::CTreeView() = default;
@@ -9,7 +11,7 @@ CTreeView::~CTreeView() { CTreeView::DestroyWindow(); }
 
 QWidget* CTreeView::CreateViewWidget(QWidget* pParent)
 {
-    auto* tree = new QTreeWidget(pParent);
+    auto* tree = new AccessibleTreeWidget(pParent);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setRootIsDecorated(false);

@@ -230,6 +230,11 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, BOOL bOpen)
     CFileDialog dialog(bOpen != FALSE, extension, fileName,
                        bOpen ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                        m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    // The folder of the document shown, else the last one used.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) {
+        if (const CDocument* doc = frame->GetActiveDocument(); doc && !doc->GetPathName().isEmpty())
+            dialog.SetInitialFolder(QFileInfo(doc->GetPathName()).absolutePath());
+    }
     if (dialog.DoModal() != IDOK)
         return FALSE;
     fileName = dialog.GetPathName();

@@ -248,6 +248,52 @@ TEST_F(MainFrameTest, SaveWritesAnEmptyCamFileAndOpenKeepsTheTree)
     EXPECT_EQ((*m_app->GetRecentFileList())[0], other);
 }
 
+TEST_F(MainFrameTest, OpenAndSaveAsStartInTheDocumentsFolderElseTheLastOneUsed)
+{
+    profile_store::WriteString(QLatin1String(file_dialog::kSection), QLatin1String(file_dialog::kLastFolderKey),
+                               QString());
+    ASSERT_TRUE(Start());
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString opened = first.filePath("opened.cam");
+    ASSERT_TRUE(QFile(opened).open(QIODevice::WriteOnly));
+    // Each step: the command, the answer given, and the folder its dialog must start in.
+    struct Step {
+        UINT command;
+        QString answer;
+        QString startFolder;
+    };
+    const Step steps[] = {
+        // A fresh profile and an untitled document: the toolkit's own choice.
+        {ID_FILE_OPEN, opened, QString()},
+        {ID_FILE_SAVE_AS, second.filePath("saved.cam"), first.path()},
+        {ID_FILE_OPEN, QString(), second.path()},
+    };
+    for (const Step& step : steps) {
+        QString startFolder = QStringLiteral("<not asked>");
+        file_dialog::ScopedChooser chooser([&](const CFileDialog& dialog) -> std::optional<QString> {
+            startFolder = dialog.StartFolder();
+            if (step.answer.isEmpty())
+                return std::nullopt;
+            return step.answer;
+        });
+        Frame()->ExecuteCommand(step.command);
+        EXPECT_EQ(startFolder, step.startFolder) << step.command;
+    }
+    // New leaves no document folder: the last folder answered is where Open starts.
+    ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILE_NEW));
+    QString startFolder;
+    file_dialog::ScopedChooser chooser([&](const CFileDialog& dialog) -> std::optional<QString> {
+        startFolder = dialog.StartFolder();
+        return std::nullopt;
+    });
+    Frame()->ExecuteCommand(ID_FILE_OPEN);
+    EXPECT_EQ(startFolder, second.path());
+    EXPECT_EQ(profile_store::GetString(QLatin1String(file_dialog::kSection), QLatin1String(file_dialog::kLastFolderKey),
+                                       QString()),
+              second.path());
+}
+
 TEST_F(MainFrameTest, ADroppedFileOpensAndHoveredMenuItemsShowTheirPrompt)
 {
     ASSERT_TRUE(Start());

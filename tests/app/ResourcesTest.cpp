@@ -135,12 +135,17 @@ TEST_F(ResourcesTest, PromptAndToolTipAreTheTwoHalvesOfACommandString)
     EXPECT_EQ(Resources::ToolTip(IDR_MAINFRAME).count(QLatin1Char('\n')), 5);
 }
 
-// The seventy strings of the shell, the tree and the renderer menu, and the camera pane's own:
-// its four new commands' prompts and its texts from 64300 on, each translated.
-TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStringsAndThePanesOwn)
+// The seventy strings of the shell, the tree and the renderer menu, the names of the window's parts,
+// and the camera pane's own: its four new commands' prompts and its texts from 64300 on, each
+// translated.
+TEST_F(ResourcesTest, EachLanguageHoldsTheSeventyStringsTheNamesOfTheWindowsPartsAndThePanesOwn)
 {
     std::set<UINT> expected = ExpectedStringIds();
     ASSERT_EQ(expected.size(), 70u);
+    // The names assistive tools read, in each language.
+    for (UINT id = IDS_NAME_MENU_BAR; id <= IDS_NAME_CAMERA_PLAYING; ++id)
+        expected.insert(id);
+    ASSERT_EQ(expected.size(), 79u);
     // Beside them: a camera entry's description, and why a camera would not stream.
     expected.insert({64200, 64201, 64202});
     const auto panesOwn = [](UINT id) { return (id >= 32780 && id <= 32783) || (id >= 64300 && id <= 64349); };

@@ -18,7 +18,7 @@ def skip(reason):
 
 
 def need_tools():
-    for tool in ("Xvfb", "xdotool", "xwininfo", "dbus-daemon", "import"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon", "import"):
         if not shutil.which(tool):
             skip(tool + " is not installed (scripts/setup.sh installs it)")
     try:
@@ -58,6 +58,7 @@ class Desktop:
             number += chunk
         os.close(read)
         os.environ["DISPLAY"] = ":" + number.decode().strip()
+        self._start_window_manager()
         # The session bus and the accessibility bus it starts keep their sockets in this run's
         # own folder.
         runtime = os.path.join(self.home, "runtime")
@@ -79,6 +80,22 @@ class Desktop:
         pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
         return self
 
+    def _start_window_manager(self):
+        """A desktop's window manager: it maps, stacks and focuses the windows, as users have it."""
+        config = os.path.join(self.home, "openbox")
+        os.makedirs(config)
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           env=dict(os.environ, XDG_CONFIG_HOME=config)))
+        # It announces itself on the root window once it manages the screen.
+        end = time.time() + 30
+        while time.time() < end:
+            root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+            if "window id" in root.stdout:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("the window manager did not start")
+
     def __exit__(self, *exc):
         if self.app_proc and self.app_proc.poll() is None:
             self.app_proc.kill()
@@ -95,7 +112,8 @@ class Desktop:
         return False
 
     def start(self):
-        """Starts the application with an empty profile and gives its window the keyboard."""
+        """Starts the application with an empty profile; the window manager gives its window the
+        keyboard."""
         env = dict(os.environ)
         env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb",
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
@@ -106,8 +124,6 @@ class Desktop:
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "vidmo"],
                                capture_output=True, text=True, timeout=60)
         self.window = found.stdout.split()[0]
-        # The window manager's part: the new window gets the keyboard focus (no mouse involved).
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True, timeout=10)
         self.accessible_app = self._wait(lambda: self._find_app(), "the application on the accessibility bus")
         self.pump(0.5)
         self.heard = len(self.focus)
@@ -130,26 +146,6 @@ class Desktop:
         return profile
 
     # --- input ----------------------------------------------------------------------------
-
-    def give_focus_back(self):
-        """The window manager's part: with none on this server, the X focus is left nowhere when a
-        pop-up or dialog the application shows goes away; a desktop gives it back to the window."""
-        # The toolkit makes the main window anew when a renderer puts an OpenGL surface in it.
-        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app_proc.pid),
-                                  "--name", "Quarnel Camera Manager"], capture_output=True, text=True).stdout.split()
-        if not windows:
-            return
-        self.window = windows[0]
-        # The toolkit activates a window when the X focus comes to it: a window that holds it
-        # already (the dialog on it went) gets it anew.
-        focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
-        if focused == self.window:
-            root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
-            root_id = root.split("Window id:")[1].split()[0]
-            subprocess.run(["xdotool", "windowfocus", str(int(root_id, 16))], timeout=10)
-            self.pump(0.1)
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], timeout=10)
-        self.pump(0.2)
 
     def keys(self, *keys):
         for key in keys:
@@ -251,8 +247,14 @@ class Desktop:
         """The first object of the application named name (and of role role), or None."""
         def matches(accessible):
             return accessible.name == name and (role is None or accessible.getRoleName() == role)
-        found = pyatspi.utils.findDescendant(root or self.accessible_app, matches)
-        return found
+        # An object that goes while the search reads it (a closing menu or dialog) ends that
+        # search; the next one reads what is there now.
+        for attempt in range(3):
+            try:
+                return pyatspi.utils.findDescendant(root or self.accessible_app, matches)
+            except GLib.Error:
+                self.pump(0.1)
+        return None
 
     def dump(self, accessible=None, depth=0):
         accessible = accessible or self.accessible_app
@@ -300,6 +302,48 @@ class Desktop:
         if "Press" not in names:
             raise AssertionError("%r offers no Press action, only %s" % (accessible.name, names))
         action.doAction(names.index("Press"))
+
+    @staticmethod
+    def act(accessible, name):
+        """Runs the accessible's action name as a screen reader does; returns how long the call
+        took to be answered, in seconds."""
+        action = accessible.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if name not in names:
+            raise AssertionError("%r offers no %s action, only %s" % (accessible.name, name, names))
+        began = time.monotonic()
+        try:
+            action.doAction(names.index(name))
+        except GLib.Error as error:  # the call's reply never came
+            raise AssertionError("%s on %r got no answer after %.1f s: %s"
+                                 % (name, accessible.name, time.monotonic() - began, error.message))
+        return time.monotonic() - began
+
+    @staticmethod
+    def has(accessible, state):
+        return accessible.getState().contains(state)
+
+    def dialogs(self):
+        """The application's dialogs now shown, by name."""
+        shown = []
+        for i in range(self.accessible_app.childCount):
+            try:
+                child = self.accessible_app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() in ("dialog", "file chooser"):
+                    shown.append(child)
+            except GLib.Error:  # a window that went while it was read
+                pass
+        return shown
+
+    def wait_dialog(self, what="a dialog"):
+        return self._wait(lambda: (self.dialogs() or [None])[0], what)
+
+    def wait_no_dialog(self):
+        self._wait(lambda: not self.dialogs(), "the dialog to close")
+
+    def caption(self):
+        frame = self.accessible_app.getChildAtIndex(0)
+        return frame.name if frame is not None else None
 
     # --- what the screen shows -------------------------------------------------------------------
 

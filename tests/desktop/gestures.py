@@ -150,7 +150,6 @@ def case_keyboard_only(d, lang, rawgen):
     d.pump(1.0)
     check(not moving(d, box), "the video stopped")
     # F6 to the pane and another renderer, all from the keyboard.
-    d.give_focus_back()
     d.forget()
     d.keys("F6")
     d.wait_focus(role="filler")
@@ -183,7 +182,6 @@ def case_about_icon(d, lang):
     check(blue >= 20, "the About box shows the application's icon (%d blue pixels)" % blue)
     d.press(d.find("OK" if lang.startswith("en") else "确定", "push button", dialog))
     d._wait(lambda: d.find(title, "dialog") is None, "the About box to close")
-    d.give_focus_back()
     d.exit_by_keys()
 
 
@@ -207,10 +205,8 @@ def case_chinese_toolkit_texts(d, lang):
     check(cancel is not None, "the file dialog's Cancel button speaks Chinese")
     d.keys("Escape")
     d._wait(lambda: d.find("取消", "push button") is None, "the file dialog to close")
-    d.give_focus_back()
     d.press(d.find("Cancel", "push button"))
     d._wait(lambda: d.find("Cancel", "push button") is None, "the Raw Video File dialog to close")
-    d.give_focus_back()
     d.exit_by_keys()
 
 

@@ -1,9 +1,13 @@
 // The camera view's playback session against stand-in graphs, grabbers, renderers and sources.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include "tests/fakes/StandInGrabber.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -211,7 +216,8 @@ TEST_F(CameraViewTest, ViewCameraBuildsAndRunsTheGraph)
     EXPECT_FALSE(grabbers[0]->bufferSamples);
     ASSERT_EQ(renderers.size(), 1u);
     EXPECT_EQ(renderers[0].renderer->window, v.GetSafeHwnd());
-    EXPECT_EQ(renderers[0].renderer->destination, (RECT{0, 0, 320, 240}));
+    // The picture leaves the band of the focus frame free all round.
+    EXPECT_EQ(renderers[0].renderer->destination, (RECT{3, 3, 317, 237}));
     EXPECT_TRUE(v.HasRenderer());
     EXPECT_EQ(v.Grabber().FrameBytes(), 38016);
     EXPECT_NE(v.Grabber().Frame(), nullptr);
@@ -622,7 +628,11 @@ TEST_F(CameraViewTest, TheVideoRectangleFollowsTheClientArea)
     ASSERT_EQ(renderers.size(), 1u);
     v.GetSafeHwnd()->resize(640, 200);
     QCoreApplication::processEvents();
-    EXPECT_EQ(renderers[0].renderer->destination, (RECT{0, 0, 640, 200}));
+    EXPECT_EQ(renderers[0].renderer->destination, (RECT{3, 3, 637, 197}));
+    // A pane too small for the band gives it up, down to nothing.
+    v.GetSafeHwnd()->resize(4, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renderers[0].renderer->destination, (RECT{1, 1, 3, 1}));
     EXPECT_TRUE(renderers[0].renderer->sourceWasWholeFrame);
 }
 
@@ -677,6 +687,52 @@ TEST_F(CameraViewTest, TheContextMenuOffersTheRenderersAtThePointGiven)
     const QPoint centre = pane->mapToGlobal(QPoint(pane->width() / 2, pane->height() / 2));
     EXPECT_EQ(shownAt, (std::vector<QPoint>{QPoint(100, 50), centre}));
     EXPECT_EQ(vmr9Checked, (std::vector<bool>{false, true}));
+}
+
+TEST_F(CameraViewTest, ThePaneIsNamedForWhatItShows)
+{
+    ResourceSet set;
+    set.strings[IDS_NAME_CAMERA_VIEW] = QStringLiteral("Camera view");
+    set.strings[IDS_NAME_CAMERA_PLAYING] = QStringLiteral("Camera view: %1, playing");
+    Resources::Install(set);
+    CCameraView& v = MakeView();
+    EXPECT_EQ(v.GetSafeHwnd()->accessibleName(), QStringLiteral("Camera view"));
+    auto camera = MakeCamera();
+    v.ViewCamera(*camera, QStringLiteral("Camera Simulator"));
+    EXPECT_EQ(v.GetSafeHwnd()->accessibleName(), QStringLiteral("Camera view: Camera Simulator, playing"));
+    v.ViewCamera(*camera);
+    EXPECT_EQ(v.GetSafeHwnd()->accessibleName(), QStringLiteral("Camera view"));
+    // A session that cannot start leaves the pane idle.
+    graphStatus = E_FAIL;
+    v.ViewCamera(*camera, QStringLiteral("Camera Simulator"));
+    EXPECT_EQ(v.GetSafeHwnd()->accessibleName(), QStringLiteral("Camera view"));
+}
+
+TEST_F(CameraViewTest, APaneWithTheFocusFramesThePictureInTheHighlightColour)
+{
+    CCameraView& v = MakeView();
+    QWidget* pane = v.GetSafeHwnd();
+    const auto drawn = [&] {
+        QImage image(pane->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        v.OnDraw(&painter);
+        painter.end();
+        return image;
+    };
+    const QColor highlight = pane->palette().color(QPalette::Active, QPalette::Highlight);
+    pane->clearFocus();
+    EXPECT_NE(drawn().pixelColor(0, 120), highlight) << "no frame without the focus";
+    pane->window()->activateWindow();
+    QApplication::setActiveWindow(pane->window());
+    pane->setFocus();
+    ASSERT_TRUE(test_env::PumpUntil([pane] { return pane->hasFocus(); }, 2000));
+    const QImage framed = drawn();
+    for (const QPoint at : {QPoint(0, 120), QPoint(1, 5), QPoint(319, 120), QPoint(160, 0), QPoint(160, 239)})
+        EXPECT_EQ(framed.pixelColor(at), highlight) << at.x() << "," << at.y();
+    // Inside the band, where the picture goes, the pane draws nothing.
+    EXPECT_EQ(framed.pixelColor(160, 120), QColor(Qt::black));
+    EXPECT_EQ(framed.pixelColor(3, 120), QColor(Qt::black));
 }
 
 struct FourCCCase {

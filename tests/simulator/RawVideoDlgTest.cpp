@@ -3,7 +3,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +147,41 @@ TEST_F(RawVideoDlgTest, BrowseAfterAUdpNameGivesFileModeWithTheFileSize)
     EXPECT_EQ(dlg.Result(), IDOK);
     EXPECT_EQ(dlg.Settings().port, 0);
     EXPECT_EQ(dlg.Settings().fileName, path);
+}
+
+TEST_F(RawVideoDlgTest, BrowseStartsAtTheCurrentFilesFolderElseTheLastOneUsed)
+{
+    const QString path = MakeFile(QStringLiteral("clip.yuv"), 38016);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString last = QDir::tempPath();
+    profile_store::WriteString(QLatin1String(file_dialog::kSection), QLatin1String(file_dialog::kLastFolderKey), last);
+    struct Case {
+        QString current;
+        QString startFolder;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {path, folder, path},
+        // A name whose file went still says where it was.
+        {folder + QStringLiteral("/gone.yuv"), folder, QString()},
+        {QStringLiteral("udp:5000"), last, QString()},
+        {QStringLiteral("/no/such/folder/clip.yuv"), last, QString()},
+    };
+    for (const Case& c : cases) {
+        QString startFolder = QStringLiteral("<not asked>");
+        QString proposed;
+        file_dialog::ScopedChooser chooser([&](const CFileDialog& d) -> std::optional<QString> {
+            startFolder = d.StartFolder();
+            proposed = d.InitialFileName();
+            return std::nullopt;
+        });
+        CRawVideoDlg dlg;
+        dlg.OnInitDialog();
+        dlg.m_strFileName = c.current;
+        dlg.OnBrowse();
+        EXPECT_EQ(startFolder, c.startFolder) << c.current.toStdString();
+        EXPECT_EQ(proposed, c.proposed) << c.current.toStdString();
+    }
 }
 
 TEST_F(RawVideoDlgTest, CancellingBrowseChangesNothing)

@@ -40,6 +40,12 @@ inline constexpr UINT IDS_SUPPORT_CONTACTS = 64003;
 inline constexpr UINT IDS_DEMO_CAMERAS = 64004;
 inline constexpr UINT IDS_BLACK_LIST = 64005;
 
+// Names assistive tools read for the camera tree and the camera pane (idle, and showing an
+// entry: "%1" is the entry's caption).
+inline constexpr UINT IDS_NAME_CAMERAS = 64106;
+inline constexpr UINT IDS_NAME_CAMERA_VIEW = 64107;
+inline constexpr UINT IDS_NAME_CAMERA_PLAYING = 64108;
+
 // A capture device's entry: its node and identity (tool tip and accessible description), and why
 // it would not stream.
 inline constexpr UINT IDS_CAMERA_DESCRIPTION = 64200;
