@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 // A new record, or null when memory is short (the entry is then left out).
@@ -191,7 +192,7 @@ std::vector<CVidmoDoc::FoundDevice> CVidmoDoc::ReadDevices(IEnumMoniker* moniker
     while (monikers->Next(1, moniker.put(), &fetched) == S_OK && moniker) {
         FoundDevice device;
         if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path)) && !device.name.isEmpty()) {
-            device.moniker = std::move(moniker);
+            device.moniker = std::exchange(moniker, ComPtr<IMoniker>());
             found.push_back(std::move(device));
         }
         moniker.reset();

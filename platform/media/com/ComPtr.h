@@ -24,7 +24,8 @@ public:
 
     ComPtr& operator=(const ComPtr& other) noexcept
     {
-        ComPtr(other).swap(*this);
+        ComPtr copy(other);
+        swap(copy);
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept

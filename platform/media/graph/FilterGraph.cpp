@@ -70,7 +70,7 @@ bool CFilterGraph::Contains(IBaseFilter* filter) const
 
 std::wstring CFilterGraph::UniqueName(LPCWSTR wanted) const
 {
-    const std::wstring base = (wanted && *wanted) ? std::wstring(wanted).substr(0, MAX_FILTER_NAME - 8) : L"Filter";
+    std::wstring base = (wanted && *wanted) ? std::wstring(wanted).substr(0, MAX_FILTER_NAME - 8) : L"Filter";
     auto taken = [this](const std::wstring& name) REQUIRES(m_lock) {
         return std::any_of(m_filters.begin(), m_filters.end(), [&name](const Entry& e) { return e.name == name; });
     };
