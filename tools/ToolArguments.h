@@ -64,11 +64,11 @@ struct ToolOptions {
     RawLayout layout = RawLayout::YV12;
     int width = 176;
     int height = 144;
-    long long head = 0;      // bytes before the first frame
-    long long frames = 30;   // frames to write (--frames)
-    long long fps = 15;      // frames a second to send (--fps)
-    long long port = 0;      // the port to send to (--port); 0 when none was given
-    bool loop = false;       // send the file again and again (--loop)
+    long long head = 0;         // bytes before the first frame
+    long long frames = 30;      // frames to write (--frames)
+    long long fps = 15;         // frames a second to send (--fps)
+    long long port = 0;         // the port to send to (--port); 0 when none was given
+    bool loop = false;          // send the file again and again (--loop)
     const char* file = nullptr; // the one file named
 };
 

@@ -22,7 +22,8 @@ public:
     HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override EXCLUDES(m_lock);
     HRESULT Commit() override EXCLUDES(m_lock);
     HRESULT Decommit() override EXCLUDES(m_lock);
-    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags) override EXCLUDES(m_lock);
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags) override
+        EXCLUDES(m_lock);
     HRESULT ReleaseBuffer(IMediaSample* sample) override EXCLUDES(m_lock);
 
     // Samples currently handed out (for tests and diagnostics).
