@@ -66,7 +66,7 @@ struct ToolOptions {
     int height = 144;
     long long head = 0;         // bytes before the first frame
     long long frames = 30;      // frames to write (--frames)
-    long long fps = 15;         // frames a second to send (--fps)
+    long long fps = 15;         // frames per second to send (--fps)
     long long port = 0;         // the port to send to (--port); 0 when none was given
     bool loop = false;          // send the file again and again (--loop)
     const char* file = nullptr; // the one file named

@@ -104,7 +104,7 @@ protected:
     MessageBoxRecorder m_boxes;
 };
 
-// A push source over a one-frame IYUV file of 176 x 144 at 25 frames a second.
+// A push source over a one-frame IYUV file of 176 x 144 at 25 frames per second.
 class PushPinFormat : public PushPinTest {
 protected:
     void SetUp() override

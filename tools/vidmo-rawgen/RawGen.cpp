@@ -28,7 +28,7 @@ constexpr std::uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1
                                          {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                          {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
 
-// The colour of pixel (x, y) of frame n: bars moving right by 4 pixels a frame, and the frame
+// The colour of pixel (x, y) of frame n: bars moving right by 4 pixels per frame, and the frame
 // number in black-on-white digits at the top left.
 Yuv PixelAt(int x, int y, int n, int width, int height)
 {
