@@ -24,8 +24,8 @@ public:
 
     ComPtr& operator=(const ComPtr& other) noexcept
     {
-        ComPtr copy(other);
-        swap(copy);
+        if (this != &other)
+            ComPtr(other).swap(*this);
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept
