@@ -167,7 +167,7 @@ void FillBuffer(benchmark::State& state, Size size, bool udp)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// The UDP receiver on the UI thread, one datagram a frame (a QCIF YV12 frame fits in one): the
+// The UDP receiver on the UI thread, one datagram per frame (a QCIF YV12 frame fits in one): the
 // datagram sent, the event loop run until the receiver's buffer holds it. Counts what the
 // receive costs the UI thread, the sender's name already known.
 void UdpReceive(benchmark::State& state)
@@ -239,7 +239,7 @@ double ProcessCpuSeconds()
 }
 
 // The whole simulator graph as the camera view builds it (push source, Sample Grabber with the
-// view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames a second,
+// view's callback, the raster renderer in a window) at 1080x1920 YUY2 and 30 frames per second,
 // run for two seconds of video: the CPU time of the process per second of video, and the heap
 // allocations per frame handed on once the first half second has sized every buffer (the whole
 // process's, the streaming thread's, and the UI thread's: this one).

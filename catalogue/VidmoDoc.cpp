@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 namespace {
 // A new record, or null when memory is short (the entry is then left out).
@@ -225,7 +226,7 @@ std::vector<CVidmoDoc::FoundDevice> CVidmoDoc::ReadDevices(IEnumMoniker* moniker
         FoundDevice device;
         if (SUCCEEDED(ReadDeviceNames(*moniker, &device.name, &device.path, &device.identity)) &&
             !device.name.isEmpty()) {
-            device.moniker = std::move(moniker);
+            device.moniker = std::exchange(moniker, ComPtr<IMoniker>());
             found.push_back(std::move(device));
         }
         moniker.reset();

@@ -111,6 +111,11 @@ function(vidmo_tests name dir)
     set(ARG_DISPLAY TRUE)
     list(APPEND ARG_LABELS gl)
   endif()
+  # "fast": the offscreen tests of every program but the long and the real-device ones, which the
+  # pre-commit hook runs (ctest -L fast).
+  if(NOT ARG_DISPLAY AND NOT "soak" IN_LIST ARG_LABELS AND NOT "real_device" IN_LIST ARG_LABELS)
+    list(APPEND ARG_LABELS fast)
+  endif()
   # Tests that look at pixels need a real X server (run under Xvfb); the rest use offscreen.
   # They take turns on the screen (RESOURCE_LOCK below).
   if(ARG_DISPLAY)

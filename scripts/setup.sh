@@ -49,6 +49,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev valgrind
   # the real-driver lane's virtual machine (scripts/lanes/vivid-vm)
   qemu-system-x86 busybox-static kmod cpio
+  # the contributor's checks: style of staged lines (scripts/pre-commit) and clang-tidy
+  clang-format-14 clang-tidy-14
 )
 
 packages=("${run_packages[@]}")

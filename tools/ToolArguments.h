@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,67 @@ inline bool ParseFourCC(std::string_view text, RawLayout& layout)
         return false;
     layout = LayoutFromFourCC(text);
     return true;
+}
+
+// Everything either tool is told on its command line; each reads the fields of the options it takes.
+struct ToolOptions {
+    RawLayout layout = RawLayout::YV12;
+    int width = 176;
+    int height = 144;
+    long long head = 0;         // bytes before the first frame
+    long long frames = 30;      // frames to write (--frames)
+    long long fps = 15;         // frames per second to send (--fps)
+    long long port = 0;         // the port to send to (--port); 0 when none was given
+    bool loop = false;          // send the file again and again (--loop)
+    const char* file = nullptr; // the one file named
+};
+
+// Which options beyond --fourcc, --size and --head a tool takes, and the largest header.
+struct AcceptedOptions {
+    bool frames = false;
+    bool fps = false;
+    bool port = false;
+    bool loop = false;
+    long long maxHead = 0;
+};
+
+// Reads the command line into options. For --help prints the usage and gives 0; for a bad or
+// unknown argument, or an option the tool does not take, prints "TOOL: bad argument" and the
+// usage and gives 2; otherwise gives nothing, and the tool runs.
+inline std::optional<int> ParseOptions(int argc, char** argv, const char* tool, const char* usage,
+                                       const AcceptedOptions& accepted, ToolOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view v;
+        bool ok = true;
+        if (arg == "--fourcc")
+            ok = TakeValue(argc, argv, i, v) && ParseFourCC(v, options.layout);
+        else if (arg == "--size")
+            ok = TakeValue(argc, argv, i, v) && ParseSize(v, options.width, options.height);
+        else if (arg == "--head")
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 0, accepted.maxHead, options.head);
+        else if (arg == "--frames" && accepted.frames)
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000000, options.frames);
+        else if (arg == "--fps" && accepted.fps)
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000, options.fps);
+        else if (arg == "--port" && accepted.port)
+            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 65535, options.port);
+        else if (arg == "--loop" && accepted.loop)
+            options.loop = true;
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && !options.file)
+            options.file = argv[i];
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "%s: bad argument '%s'\n%s", tool, argv[i], usage);
+            return 2;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tool_arguments

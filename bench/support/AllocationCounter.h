@@ -38,7 +38,7 @@ public:
     // Sets the benchmark's "allocs_per_frame" counter: the window's allocations over frames,
     // and once any thread has counted as a streaming thread, "streaming_allocs_per_frame".
     void Report(benchmark::State& state, double frames);
-    // The same with one frame an iteration.
+    // The same with one frame per iteration.
     void Report(benchmark::State& state);
 
 private:

@@ -28,10 +28,10 @@ public:
     DebugLineWriter& operator=(const DebugLineWriter&) = delete;
 
     // Queues line (it ends in a line feed) or drops it when the queue has no room. Any thread.
-    void Write(std::string_view line);
+    void Write(std::string_view line) EXCLUDES(m_lock);
     // Waits until the queue is written out, or the reader took nothing for kStallLimit; true
     // when everything was written.
-    bool Flush();
+    bool Flush() EXCLUDES(m_lock);
 
 private:
     void Run();

@@ -22,6 +22,8 @@
 #define GUARDED_BY(lock) VIDMO_THREAD_ANNOTATION(guarded_by(lock))
 // A function called only with the lock held (it relies on the caller's lock).
 #define REQUIRES(...) VIDMO_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+// A function that takes the lock itself: calling it with the lock held would deadlock.
+#define EXCLUDES(...) VIDMO_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 // A function that takes the lock and returns holding it, or one that lets it go.
 #define ACQUIRE(...) VIDMO_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) VIDMO_THREAD_ANNOTATION(release_capability(__VA_ARGS__))

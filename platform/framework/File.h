@@ -21,7 +21,12 @@ public:
     static constexpr unsigned modeCreate = 0x1000;
     static constexpr unsigned shareExclusive = 0x0010;
     static constexpr unsigned shareDenyNone = 0x0040;
-    enum SeekPosition { begin = 0, current = 1, end = 2 };
+    // Constants rather than plain enumerators, whose names would hide the begin and end
+    // functions Qt declares at namespace scope.
+    enum class SeekPosition { Begin, Current, End };
+    static constexpr SeekPosition begin = SeekPosition::Begin;
+    static constexpr SeekPosition current = SeekPosition::Current;
+    static constexpr SeekPosition end = SeekPosition::End;
 
     CFile() = default;
     ~CFile();

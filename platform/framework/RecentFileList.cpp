@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -74,6 +75,7 @@ void CRecentFileList::ReadList()
 void CRecentFileList::WriteList() const
 {
     std::vector<std::pair<QString, QString>> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(m_nSize, 0)));
     for (int i = 0; i < m_nSize; ++i)
         entries.emplace_back(m_strEntryFormat.arg(i + 1), i < m_files.size() ? m_files.at(i) : QString());
     profile_store::WriteStrings(m_strSection, entries);

@@ -18,11 +18,9 @@ struct CRuntimeClass {
     std::unique_ptr<Base> CreateAs() const
     {
         std::unique_ptr<CCmdTarget> object = CreateObject();
-        if (auto* typed = dynamic_cast<Base*>(object.get())) {
-            object.release();
-            return std::unique_ptr<Base>(typed);
-        }
-        return nullptr;
+        if (!dynamic_cast<Base*>(object.get()))
+            return nullptr;
+        return std::unique_ptr<Base>(dynamic_cast<Base*>(object.release()));
     }
 };
 

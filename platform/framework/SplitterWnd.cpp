@@ -28,7 +28,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
     m_nRows = nRows;
     m_nCols = nCols;
     m_panes.clear();
-    m_panes.resize(static_cast<std::size_t>(nRows * nCols));
+    m_panes.resize(static_cast<std::size_t>(nRows) * static_cast<std::size_t>(nCols));
     m_initialSizes.assign(m_panes.size(), 0);
     SubclassWidget(splitter, nID);
     if (auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd))

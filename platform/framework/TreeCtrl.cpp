@@ -195,6 +195,7 @@ UINT CTreeCtrl::GetCount() const
         return 0;
     UINT count = 0;
     std::vector<QTreeWidgetItem*> pending;
+    pending.reserve(static_cast<std::size_t>(m_pTree->topLevelItemCount()));
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
         pending.push_back(m_pTree->topLevelItem(i));
     while (!pending.empty()) {

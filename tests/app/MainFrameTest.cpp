@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProfileNotWritten,
                          testing::Values(UnwritableProfile{"FileIsAFolderMetByTheDialog", false, "directory", true},
                                          UnwritableProfile{"FolderIsAFileMetByTheDialog", true, "Not a directory", true},
                                          UnwritableProfile{"FolderIsAFileMetByClosing", true, "Not a directory", false}),
-                         [](const testing::TestParamInfo<UnwritableProfile>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<UnwritableProfile>& row) { return row.param.label; });
 
 TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)
 {

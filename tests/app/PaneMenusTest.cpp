@@ -177,5 +177,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"PaneEvr", true, ID_VIEW_EVR, "Use enhanced video renderer"},
                       PromptCase{"TreeViewCamera", false, ID_VIEW_CAMERA, "View current selected camera"},
                       PromptCase{"TreeProperty", false, ID_PROPERTY, "Property"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 } // namespace

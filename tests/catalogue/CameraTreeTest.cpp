@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, CameraTreeFailureTest,
                                                              "Get ICreateDevEnum failed"},
                                            EnumeratorFailure{"ClassEnumeratorFails", S_OK, E_OUTOFMEMORY,
                                                              "Get IEnumMoniker failed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CameraTreeTest, NewReleasesExactlyTheOneReferenceEachRecordHeld)
 {

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"DeviceWithoutFilter", Entry::DeviceWithoutFilter, 0, true, 0, false},
                       StateCase{"Simulator", Entry::Simulator, 0, true, 0, true},
                       StateCase{"SimulatorShown", Entry::Simulator, 1, true, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CatalogueCommandsTest, ARightClickOnACaptionSelectsItAndOpensManagerAtTheMouse)
 {

@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PlayCase{"udp-EVR-YV12", ID_VIEW_EVR, 0, true, kYv12},
                     PlayCase{"udp-VMR9-YUY2", ID_VIEW_VMR9, 1, true, kYuy2},
                     PlayCase{"udp-VMR7-YV12", ID_VIEW_VMR7, 2, true, kYv12}),
-    [](const testing::TestParamInfo<PlayCase>& info) {
-        std::string name = info.param.label;
+    [](const testing::TestParamInfo<PlayCase>& row) {
+        std::string name = row.param.label;
         for (char& ch : name)
             ch = ch == '-' ? '_' : ch;
         return name;
@@ -274,7 +274,7 @@ TEST_P(MjpegCamera, PluggedInItShowsItsPictureAndOutlivesDamagedFrames)
 INSTANTIATE_TEST_SUITE_P(Renderers, MjpegCamera,
                          testing::Values(MjpegCase{"EVR", ID_VIEW_EVR}, MjpegCase{"VMR9", ID_VIEW_VMR9},
                                          MjpegCase{"VMR7", ID_VIEW_VMR7}),
-                         [](const testing::TestParamInfo<MjpegCase>& info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<MjpegCase>& row) { return std::string(row.param.label); });
 
 TEST_F(EndToEnd, TheFirstViewCameraAsksForSettingsABadFileIsSaidCancelShowsNothingOkShowsIt)
 {

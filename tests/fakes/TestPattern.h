@@ -12,7 +12,7 @@ struct Colour {
 };
 
 // Eight bars at 75% (white, yellow, cyan, green, magenta, red, blue, black) across the width,
-// moved left by width / 64 pixels a frame; phase is the frame's number.
+// moved left by width / 64 pixels per frame; phase is the frame's number.
 Colour At(int width, int x, int phase);
 // The pattern as a baseline JPEG; subsampling and quality as libjpeg-turbo names them.
 std::vector<std::uint8_t> Jpeg(int width, int height, int phase, int subsampling, int quality = 90);

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                     MidStreamFault{"CutInsideAFrame", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 2 + 8 + 3)); }},
                     MidStreamFault{"CutToNothing", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 0)); }}),
-    [](const testing::TestParamInfo<MidStreamFault>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MidStreamFault>& row) { return row.param.name; });
 
 TEST_F(RawFileFaults, AFolderInPlaceOfTheFileFailsTheFilterWithOneMessage)
 {

@@ -381,35 +381,40 @@ TEST_P(BuildGraphFailures, WriteTheirLineAndStayIdle)
 INSTANTIATE_TEST_SUITE_P(
     Steps, BuildGraphFailures,
     testing::Values(
-        BuildFailure{"NoGraph", [](CameraViewTest& t) { t.graphStatus = REGDB_E_CLASSNOTREG; },
+        BuildFailure{"NoGraph", [](CameraViewTest& test) { test.graphStatus = REGDB_E_CLASSNOTREG; },
                      "Failed to get video interfaces!\n"},
         BuildFailure{"NoMediaControl",
-                     [](CameraViewTest& t) { t.onGraph = [](StandInGraph& g) { g.givesMediaControl = false; }; },
+                     [](CameraViewTest& test) { test.onGraph = [](StandInGraph& g) { g.givesMediaControl = false; }; },
                      "Failed to get video interfaces!\n"},
         BuildFailure{"NoMediaEvent",
-                     [](CameraViewTest& t) { t.onGraph = [](StandInGraph& g) { g.givesMediaEvent = false; }; },
+                     [](CameraViewTest& test) { test.onGraph = [](StandInGraph& g) { g.givesMediaEvent = false; }; },
                      "Failed to get video interfaces!\n"},
-        BuildFailure{"NoGrabber", [](CameraViewTest& t) { t.grabberStatus = REGDB_E_CLASSNOTREG; },
+        BuildFailure{"NoGrabber", [](CameraViewTest& test) { test.grabberStatus = REGDB_E_CLASSNOTREG; },
                      "Couldn't create the SampleGrabber filter!\n"},
         BuildFailure{"GrabberNotAdded",
-                     [](CameraViewTest& t) {
-                         t.onGraph = [](StandInGraph& g) {
+                     [](CameraViewTest& test) {
+                         test.onGraph = [](StandInGraph& g) {
                              g.addFilterStatus = E_FAIL;
                              g.failAddFilterNamed = L"Sample Grabber";
                          };
                      },
                      "Couldn't add the SampleGrabber filter to the graph!\n"},
         BuildFailure{"NoGrabberControl",
-                     [](CameraViewTest& t) { t.onGrabber = [](StandInGrabber& g) { g.givesSampleGrabber = false; }; },
+                     [](CameraViewTest& test) {
+                         test.onGrabber = [](StandInGrabber& g) { g.givesSampleGrabber = false; };
+                     },
                      "Couldn't Query ISampleGrabber interface!\n"},
         BuildFailure{"CallbackRefused",
-                     [](CameraViewTest& t) { t.onGrabber = [](StandInGrabber& g) { g.setCallbackStatus = E_FAIL; }; },
+                     [](CameraViewTest& test) {
+                         test.onGrabber = [](StandInGrabber& g) { g.setCallbackStatus = E_FAIL; };
+                     },
                      "SetCallback call failed!\n"},
-        BuildFailure{"RenderFails", [](CameraViewTest& t) { t.renderStatus = VFW_E_CANNOT_RENDER; },
+        BuildFailure{"RenderFails", [](CameraViewTest& test) { test.renderStatus = VFW_E_CANNOT_RENDER; },
                      "Couldn't render the video capture stream.\n"},
-        BuildFailure{"RunFails", [](CameraViewTest& t) { t.onGraph = [](StandInGraph& g) { g.runStatus = E_FAIL; }; },
+        BuildFailure{"RunFails",
+                     [](CameraViewTest& test) { test.onGraph = [](StandInGraph& g) { g.runStatus = E_FAIL; }; },
                      "Couldn't run the graph!\n"}),
-    [](const testing::TestParamInfo<BuildFailure>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<BuildFailure>& row) { return std::string(row.param.label); });
 
 TEST_F(CameraViewTest, AGraphStillChangingStateCountsAsRunning)
 {

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [] { return std::unique_ptr<BaseVideoRenderer>(std::make_unique<VMR9>()); }},
                     StrategyCase{"VMR7", CLSID_VideoMixingRenderer, L"VMR-7", false,
                                  [] { return std::unique_ptr<BaseVideoRenderer>(std::make_unique<VMR7>()); }}),
-    [](const testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<StrategyCase>& row) { return std::string(row.param.label); });
 
 // The VMR strategies reach the filter through their windowless control: without one they stay
 // empty even when the rendering mode was accepted.
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                             E_UNEXPECTED, -1},
                     PinCase{"StateDiffersDirectionNotAsked", PINDIR_INPUT, false, S_OK, E_UNEXPECTED, true,
                             PINDIR_INPUT, S_OK, 0}),
-    [](const testing::TestParamInfo<PinCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<PinCase>& row) { return std::string(row.param.label); });
 
 TEST(PinMatchesState, NoPinIsAPointerError)
 {

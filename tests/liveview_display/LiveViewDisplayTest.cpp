@@ -218,6 +218,6 @@ TEST_P(LiveViewDisplayTest, TheGrabberConvertsTheFramesOnTheWay)
 INSTANTIATE_TEST_SUITE_P(Renderers, LiveViewDisplayTest,
                          testing::Values(RendererCase{"EVR", ID_VIEW_EVR}, RendererCase{"VMR9", ID_VIEW_VMR9},
                                          RendererCase{"VMR7", ID_VIEW_VMR7}),
-                         [](const testing::TestParamInfo<RendererCase>& info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<RendererCase>& row) { return std::string(row.param.label); });
 
 } // namespace

@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"dialog-window-close", false, Route::CloseTheWindow},
                     ExitCase{"frame-menu-exit-accessibility", true, Route::MenuExitThroughAccessibility},
                     ExitCase{"frame-window-close", true, Route::CloseTheWindow}),
-    [](const testing::TestParamInfo<ExitCase>& info) {
-        std::string name = info.param.label;
+    [](const testing::TestParamInfo<ExitCase>& row) {
+        std::string name = row.param.label;
         for (char& ch : name)
             ch = ch == '-' ? '_' : ch;
         return name;

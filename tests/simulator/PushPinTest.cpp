@@ -104,19 +104,39 @@ protected:
     MessageBoxRecorder m_boxes;
 };
 
-TEST_F(PushPinTest, OffersOneYuy2TypeWithTheFormatOfTheSettings)
+// A push source over a one-frame IYUV file of 176 x 144 at 25 frames per second.
+class PushPinFormat : public PushPinTest {
+protected:
+    void SetUp() override
+    {
+        HRESULT hr = E_FAIL;
+        source = MakeCom<CPushSource>(FileSettings(GreyFile("a", {1}), "IYUV(I420)", 176, 144, 25), &hr);
+        ASSERT_EQ(hr, S_OK);
+        pin = source->Pin();
+        ASSERT_NE(pin, nullptr);
+    }
+
+    ComPtr<CPushSource> source;
+    CPushPin* pin = nullptr;
+};
+
+TEST_F(PushPinFormat, TheSourceHasItsClassIdAndOnePinNamedOut)
 {
-    HRESULT hr = E_FAIL;
-    auto source = MakeCom<CPushSource>(FileSettings(GreyFile("a", {1}), "IYUV(I420)", 176, 144, 25), &hr);
-    ASSERT_EQ(hr, S_OK);
-    CPushPin* pin = source->Pin();
-    ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->Name(), std::wstring(L"Out"));
     CLSID clsid{};
     source->GetClassID(&clsid);
     EXPECT_EQ(clsid, MakeGuid("AEDB58AB-4DF1-493D-8FB3-4A94D74B0549"));
-    EXPECT_EQ(pin->FrameSize(), 38016);
+    EXPECT_EQ(source->Register(), S_OK);
+    EXPECT_EQ(source->Unregister(), S_OK);
+}
 
+TEST_F(PushPinFormat, ReadsRawFramesOfTheSettingsLayoutAndSize)
+{
+    EXPECT_EQ(pin->FrameSize(), 38016); // 176 x 144 in 4:2:0
+}
+
+TEST_F(PushPinFormat, TheTypeIsPackedYuy2AtTheSizeAndRateOfTheSettings)
+{
     AM_MEDIA_TYPE mt{};
     ASSERT_EQ(pin->GetMediaType(&mt), S_OK);
     EXPECT_EQ(mt.majortype, MEDIATYPE_Video);
@@ -142,16 +162,17 @@ TEST_F(PushPinTest, OffersOneYuy2TypeWithTheFormatOfTheSettings)
     EXPECT_EQ(vih->bmiHeader.biXPelsPerMeter | vih->bmiHeader.biYPelsPerMeter, 0);
     EXPECT_EQ(vih->bmiHeader.biClrUsed | vih->bmiHeader.biClrImportant, 0u);
     FreeMediaType(mt);
+}
 
+TEST_F(PushPinFormat, OffersThatOneTypeAndRefusesBadRequests)
+{
     MediaType listed;
     EXPECT_EQ(pin->GetMediaType(0, &listed), S_OK);
     EXPECT_EQ(pin->CheckMediaType(&listed), S_OK);
     EXPECT_EQ(pin->GetMediaType(1, &listed), VFW_S_NO_MORE_ITEMS);
     EXPECT_EQ(pin->GetMediaType(-1, &listed), E_INVALIDARG);
     EXPECT_EQ(pin->GetMediaType(static_cast<AM_MEDIA_TYPE*>(nullptr)), E_POINTER);
-    EXPECT_EQ(pin->Notify(nullptr, Quality{}), E_FAIL);
-    EXPECT_EQ(source->Register(), S_OK);
-    EXPECT_EQ(source->Unregister(), S_OK);
+    EXPECT_EQ(pin->Notify(nullptr, Quality{}), E_FAIL); // quality messages are not taken
 }
 
 // Grants less than it is asked for, to show the pin refuses small buffers.

@@ -3,17 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "simulator/RawFrameLayout.h"
 #include "tools/ToolArguments.h"
 
 namespace {
-using tool_arguments::ParseFourCC;
-using tool_arguments::ParseInt;
-using tool_arguments::ParseSize;
-using tool_arguments::TakeValue;
+using tool_arguments::ParseOptions;
+using tool_arguments::ToolOptions;
 
 const char kUsage[] =
     "usage: vidmo-rawgen [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--frames N] [--head H] OUTPUT\n";
@@ -26,12 +23,12 @@ struct Yuv {
 constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
                           {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
 
-// Digits 0-9 in a 3 x 5 grid, one row a nibble (bit 2 the left column).
+// Digits 0-9 in a 3 x 5 grid, one nibble per row (bit 2 the left column).
 constexpr std::uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
                                          {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                          {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
 
-// The colour of pixel (x, y) of frame n: bars moving right by 4 pixels a frame, and the frame
+// The colour of pixel (x, y) of frame n: bars moving right by 4 pixels per frame, and the frame
 // number in black-on-white digits at the top left.
 Yuv PixelAt(int x, int y, int n, int width, int height)
 {
@@ -96,66 +93,47 @@ void RenderFrame(std::vector<std::uint8_t>& frame, const RawFrameLayout& layout,
         }
     }
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The header (its first bytes name the size) and the frames; false when a write fails.
+bool WriteFrames(std::FILE* file, const ToolOptions& options)
 {
-    RawLayout layout = RawLayout::YV12;
-    int width = 176;
-    int height = 144;
-    long long frames = 30;
-    long long head = 0;
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view v;
-        bool ok = true;
-        if (arg == "--fourcc")
-            ok = TakeValue(argc, argv, i, v) && ParseFourCC(v, layout);
-        else if (arg == "--size")
-            ok = TakeValue(argc, argv, i, v) && ParseSize(v, width, height);
-        else if (arg == "--frames")
-            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000000, frames);
-        else if (arg == "--head")
-            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 0, 1 << 30, head);
-        else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && !output)
-            output = argv[i];
-        else
-            ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "vidmo-rawgen: bad argument '%s'\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
-    if (!output) {
-        std::fprintf(stderr, "vidmo-rawgen: no output file\n%s", kUsage);
-        return 2;
-    }
-    const RawFrameLayout frameLayout{layout, width, height};
-    std::FILE* file = std::fopen(output, "wb");
-    if (!file) {
-        std::fprintf(stderr, "vidmo-rawgen: cannot write %s: %s\n", output, std::strerror(errno));
-        return 1;
-    }
-    std::vector<std::uint8_t> header(static_cast<std::size_t>(head), 0);
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(options.head), 0);
     char label[64];
-    const int labelLength = std::snprintf(label, sizeof label, "vidmo raw %dx%d", width, height);
+    const int labelLength = std::snprintf(label, sizeof label, "vidmo raw %dx%d", options.width, options.height);
     bool written = true;
     // An empty header has no storage to copy into (memcpy to null is undefined even for 0 bytes).
     if (!header.empty()) {
         std::memcpy(header.data(), label, std::min(header.size(), static_cast<std::size_t>(labelLength)));
         written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     }
+    const RawFrameLayout frameLayout{options.layout, options.width, options.height};
     std::vector<std::uint8_t> frame(frameLayout.FrameSize());
-    for (long long n = 0; written && n < frames; ++n) {
+    for (long long n = 0; written && n < options.frames; ++n) {
         RenderFrame(frame, frameLayout, static_cast<int>(n));
         written = std::fwrite(frame.data(), 1, frame.size(), file) == frame.size();
     }
+    return written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ToolOptions options;
+    const tool_arguments::AcceptedOptions accepted{.frames = true, .maxHead = 1 << 30};
+    if (const auto exit = ParseOptions(argc, argv, "vidmo-rawgen", kUsage, accepted, options))
+        return *exit;
+    if (!options.file) {
+        std::fprintf(stderr, "vidmo-rawgen: no output file\n%s", kUsage);
+        return 2;
+    }
+    std::FILE* file = std::fopen(options.file, "wb");
+    if (!file) {
+        std::fprintf(stderr, "vidmo-rawgen: cannot write %s: %s\n", options.file, std::strerror(errno));
+        return 1;
+    }
+    const bool written = WriteFrames(file, options);
     if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "vidmo-rawgen: writing %s failed: %s\n", output, std::strerror(errno));
+        std::fprintf(stderr, "vidmo-rawgen: writing %s failed: %s\n", options.file, std::strerror(errno));
         return 1;
     }
     return 0;

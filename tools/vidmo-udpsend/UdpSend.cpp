@@ -1,11 +1,10 @@
-// vidmo-udpsend: sends a raw video file's frames to a UDP port on this machine, one datagram a frame.
+// vidmo-udpsend: sends a raw video file's frames to a UDP port on this machine, one datagram per frame.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
-#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -14,10 +13,8 @@
 #include "tools/ToolArguments.h"
 
 namespace {
-using tool_arguments::ParseFourCC;
-using tool_arguments::ParseInt;
-using tool_arguments::ParseSize;
-using tool_arguments::TakeValue;
+using tool_arguments::ParseOptions;
+using tool_arguments::ToolOptions;
 
 const char kUsage[] = "usage: vidmo-udpsend [--fourcc YV12|IYUV|Y800|YUY2] [--size WxH] [--head H] [--fps N] "
                       "[--loop] --port P FILE\n";
@@ -39,62 +36,70 @@ void Advance(timespec& t, long long nanoseconds)
         ++t.tv_sec;
     }
 }
+
+// Sends the file's frames at the rate asked, from the start again with --loop; the exit status.
+int SendFrames(int fd, std::FILE* file, std::size_t frameSize, const ToolOptions& options)
+{
+    // Only ever this machine.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(options.port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    std::vector<std::uint8_t> frame(frameSize);
+    const long long period = 1000000000LL / options.fps;
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    long long sent = 0;
+    for (;;) {
+        if (std::fseek(file, static_cast<long>(options.head), SEEK_SET) != 0) {
+            std::fprintf(stderr, "vidmo-udpsend: cannot seek in %s\n", options.file);
+            return 1;
+        }
+        long long framesThisPass = 0;
+        while (std::fread(frame.data(), 1, frameSize, file) == frameSize) {
+            SleepUntil(next);
+            if (::sendto(fd, frame.data(), frameSize, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0 &&
+                errno != ECONNREFUSED) {
+                std::fprintf(stderr, "vidmo-udpsend: send failed: %s\n", std::strerror(errno));
+                return 1;
+            }
+            ++sent;
+            ++framesThisPass;
+            Advance(next, period);
+        }
+        if (!options.loop || framesThisPass == 0)
+            break;
+    }
+    if (sent == 0) {
+        std::fprintf(stderr, "vidmo-udpsend: %s holds no whole frame after its %lld-byte header\n", options.file,
+                     options.head);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    RawLayout layout = RawLayout::YV12;
-    int width = 176;
-    int height = 144;
-    long long head = 0;
-    long long fps = 15;
-    long long port = 0;
-    bool loop = false;
-    const char* input = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view v;
-        bool ok = true;
-        if (arg == "--fourcc") {
-            ok = TakeValue(argc, argv, i, v) && ParseFourCC(v, layout);
-        } else if (arg == "--size") {
-            ok = TakeValue(argc, argv, i, v) && ParseSize(v, width, height);
-        } else if (arg == "--head") {
-            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 0, 1LL << 40, head);
-        } else if (arg == "--fps") {
-            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 1000, fps);
-        } else if (arg == "--port") {
-            ok = TakeValue(argc, argv, i, v) && ParseInt(v, 1, 65535, port);
-        } else if (arg == "--loop") {
-            loop = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && !input) {
-            input = argv[i];
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "vidmo-udpsend: bad argument '%s'\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
-    if (!input || port == 0) {
-        std::fprintf(stderr, "vidmo-udpsend: %s\n%s", !input ? "no input file" : "no --port given", kUsage);
+    ToolOptions options;
+    const tool_arguments::AcceptedOptions accepted{.fps = true, .port = true, .loop = true, .maxHead = 1LL << 40};
+    if (const auto exit = ParseOptions(argc, argv, "vidmo-udpsend", kUsage, accepted, options))
+        return *exit;
+    if (!options.file || options.port == 0) {
+        std::fprintf(stderr, "vidmo-udpsend: %s\n%s", !options.file ? "no input file" : "no --port given", kUsage);
         return 2;
     }
-    const RawFrameLayout frameLayout{layout, width, height};
-    const std::size_t frameSize = frameLayout.FrameSize();
+    const std::size_t frameSize = RawFrameLayout{options.layout, options.width, options.height}.FrameSize();
     if (frameSize > kMaxDatagram) {
         std::fprintf(stderr,
                      "vidmo-udpsend: a %dx%d frame is %zu bytes, more than the %zu bytes one UDP datagram can carry\n",
-                     width, height, frameSize, kMaxDatagram);
+                     options.width, options.height, frameSize, kMaxDatagram);
         return 1;
     }
-    std::FILE* file = std::fopen(input, "rb");
+    std::FILE* file = std::fopen(options.file, "rb");
     if (!file) {
-        std::fprintf(stderr, "vidmo-udpsend: cannot read %s: %s\n", input, std::strerror(errno));
+        std::fprintf(stderr, "vidmo-udpsend: cannot read %s: %s\n", options.file, std::strerror(errno));
         return 1;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -103,44 +108,7 @@ int main(int argc, char** argv)
         std::fclose(file);
         return 1;
     }
-    // Only ever this machine.
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-
-    std::vector<std::uint8_t> frame(frameSize);
-    const long long period = 1000000000LL / fps;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    long long sent = 0;
-    int status = 0;
-    for (;;) {
-        if (std::fseek(file, static_cast<long>(head), SEEK_SET) != 0) {
-            std::fprintf(stderr, "vidmo-udpsend: cannot seek in %s\n", input);
-            status = 1;
-            break;
-        }
-        long long framesThisPass = 0;
-        while (std::fread(frame.data(), 1, frameSize, file) == frameSize) {
-            SleepUntil(next);
-            if (::sendto(fd, frame.data(), frameSize, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0 &&
-                errno != ECONNREFUSED) {
-                std::fprintf(stderr, "vidmo-udpsend: send failed: %s\n", std::strerror(errno));
-                status = 1;
-                break;
-            }
-            ++sent;
-            ++framesThisPass;
-            Advance(next, period);
-        }
-        if (status != 0 || !loop || framesThisPass == 0)
-            break;
-    }
-    if (status == 0 && sent == 0) {
-        std::fprintf(stderr, "vidmo-udpsend: %s holds no whole frame after its %lld-byte header\n", input, head);
-        status = 1;
-    }
+    const int status = SendFrames(fd, file, frameSize, options);
     ::close(fd);
     std::fclose(file);
     return status;

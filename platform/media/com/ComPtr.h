@@ -24,7 +24,8 @@ public:
 
     ComPtr& operator=(const ComPtr& other) noexcept
     {
-        ComPtr(other).swap(*this);
+        if (this != &other)
+            ComPtr(other).swap(*this);
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept

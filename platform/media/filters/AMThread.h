@@ -18,22 +18,22 @@ public:
     CAMThread& operator=(const CAMThread&) = delete;
 
     // Starts the thread; false when one runs already or it could not start.
-    bool Create();
+    bool Create() EXCLUDES(m_lock);
     // Sends a request and waits for the thread's reply, which it returns (E_FAIL when the
     // thread has ended).
-    DWORD CallWorker(DWORD request);
+    DWORD CallWorker(DWORD request) EXCLUDES(m_callLock, m_lock);
     // Waits for the thread to end and releases it.
-    void Close();
-    bool ThreadExists() const;
+    void Close() EXCLUDES(m_lock);
+    bool ThreadExists() const EXCLUDES(m_lock);
 
     // On the thread: waits for the next request.
-    DWORD GetRequest();
+    DWORD GetRequest() EXCLUDES(m_lock);
     // On the thread: true and *request set when a request waits; never blocks.
-    bool CheckRequest(DWORD* request);
+    bool CheckRequest(DWORD* request) EXCLUDES(m_lock);
     // On the thread: waits at most ms milliseconds for a request; true and *request set when one came.
-    bool WaitRequest(DWORD* request, int ms);
+    bool WaitRequest(DWORD* request, int ms) EXCLUDES(m_lock);
     // On the thread: answers the request taken; CallWorker returns this value.
-    void Reply(DWORD result);
+    void Reply(DWORD result) EXCLUDES(m_lock);
     // A descriptor that polls readable while a request waits for the thread (-1 when none
     // could be made). A thread that waits on outside input polls it beside that input, so that
     // a request never waits on the input.

@@ -24,23 +24,23 @@ public:
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int n) override;
 
-    HRESULT Pause() override;
+    HRESULT Pause() override EXCLUDES(m_grabLock);
 
     // ISampleGrabber
-    HRESULT SetOneShot(BOOL oneShot) override;
-    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT SetOneShot(BOOL oneShot) override EXCLUDES(m_grabLock);
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override EXCLUDES(m_grabLock);
     HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* type) override;
-    HRESULT SetBufferSamples(BOOL buffer) override;
-    HRESULT GetCurrentBuffer(LONG* size, LONG* buffer) override;
+    HRESULT SetBufferSamples(BOOL buffer) override EXCLUDES(m_grabLock);
+    HRESULT GetCurrentBuffer(LONG* size, LONG* buffer) override EXCLUDES(m_grabLock);
     // Not given: holding a pool sample would starve the stream that delivers it.
     HRESULT GetCurrentSample(IMediaSample** sample) override;
-    HRESULT SetCallback(ISampleGrabberCB* callback, LONG mode) override;
+    HRESULT SetCallback(ISampleGrabberCB* callback, LONG mode) override EXCLUDES(m_grabLock);
 
     // Whether the input takes this type: the restriction SetMediaType set, or without one any
     // type but compressed (MJPEG) video.
-    HRESULT CheckInputType(const MediaType& type) override;
+    HRESULT CheckInputType(const MediaType& type) override EXCLUDES(m_grabLock);
     // On the streaming thread: callback, copy, then downstream.
-    HRESULT Receive(IMediaSample* sample) override;
+    HRESULT Receive(IMediaSample* sample) override EXCLUDES(m_grabLock);
     CPassThroughInputPin& Input() { return *m_input; }
     CSampleGrabberOutputPin& Output() { return *m_output; }
 

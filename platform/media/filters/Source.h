@@ -29,5 +29,5 @@ protected:
     ~CSource() override;
 
     CCritSec m_cStateLock;
-    std::vector<CSourceStream*> m_paStreams; // owned: see the class comment
+    std::vector<CSourceStream*> m_paStreams GUARDED_BY(m_cStateLock); // owned: see the class comment
 };

@@ -31,7 +31,7 @@ public:
     bool Convert(const std::uint8_t* source, std::size_t sourceBytes, std::uint8_t* target, std::size_t targetBytes);
 
 private:
-    // Where the planes of a frame lie, worked out once a connection: offsets of the first plane
+    // Where the planes of a frame lie, worked out once per connection: offsets of the first plane
     // (or the packed data), of Cb and of Cr (NV12: both its interleaved plane), and the strides
     // of the first plane and of the chroma.
     struct Planes {

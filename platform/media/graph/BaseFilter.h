@@ -34,7 +34,7 @@ public:
     HRESULT Pause() override;
     HRESULT Run(REFERENCE_TIME start) override;
     HRESULT GetState(DWORD msTimeout, FILTER_STATE* state) override;
-    HRESULT SetSyncSource(IReferenceClock* clock) override;
+    HRESULT SetSyncSource(IReferenceClock* clock) override EXCLUDES(m_clockLock);
     HRESULT GetSyncSource(IReferenceClock** clock) override;
     HRESULT EnumPins(IEnumPins** pins) override;
     // Finds a pin by its name.
@@ -58,7 +58,7 @@ public:
     // The graph the filter is in, borrowed (the graph owns the filter), or null.
     IFilterGraph* Graph() const { return m_pGraph; }
     // The graph's clock (a new reference), or null.
-    ComPtr<IReferenceClock> Clock() const;
+    ComPtr<IReferenceClock> Clock() const EXCLUDES(m_clockLock);
     // Current stream time from the clock; VFW_E_NO_CLOCK without one.
     HRESULT StreamTime(REFERENCE_TIME* time);
 

@@ -70,8 +70,8 @@ bool CFilterGraph::Contains(IBaseFilter* filter) const
 
 std::wstring CFilterGraph::UniqueName(LPCWSTR wanted) const
 {
-    const std::wstring base = (wanted && *wanted) ? std::wstring(wanted).substr(0, MAX_FILTER_NAME - 8) : L"Filter";
-    auto taken = [this](const std::wstring& name) {
+    std::wstring base = (wanted && *wanted) ? std::wstring(wanted).substr(0, MAX_FILTER_NAME - 8) : L"Filter";
+    auto taken = [this](const std::wstring& name) REQUIRES(m_lock) {
         return std::any_of(m_filters.begin(), m_filters.end(), [&name](const Entry& e) { return e.name == name; });
     };
     if (!taken(base))
@@ -269,7 +269,7 @@ HRESULT CFilterGraph::RenderFrom(IPin* output, bool allowDefault, int depth, std
     }
 
     // Registered converters, each at most once on a path.
-    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) {
+    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) REQUIRES(m_lock) {
         return SUCCEEDED(RenderOutputs(converter, allowDefault, depth + 1, chain));
     });
     return converted ? S_OK : VFW_E_CANNOT_RENDER;
@@ -305,7 +305,7 @@ HRESULT CFilterGraph::ConnectThrough(IPin* output, IPin* input, int depth, std::
 {
     if (SUCCEEDED(ConnectRecorded(output, input)))
         return S_OK;
-    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) {
+    const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) REQUIRES(m_lock) {
         for (const ComPtr<IPin>& out : PinsOf(converter)) {
             if (DirectionOf(out.get()) == PINDIR_OUTPUT && SUCCEEDED(ConnectThrough(out.get(), input, depth + 1, chain)))
                 return true;

@@ -69,35 +69,36 @@ private:
     };
 
     IFilterGraph* Self() { return static_cast<IGraphBuilder*>(this); }
-    bool Contains(IBaseFilter* filter) const;
-    std::wstring UniqueName(LPCWSTR wanted) const;
+    bool Contains(IBaseFilter* filter) const REQUIRES(m_lock);
+    std::wstring UniqueName(LPCWSTR wanted) const REQUIRES(m_lock);
     // The filters in the order state changes take: each after every filter it feeds.
-    std::vector<ComPtr<IBaseFilter>> DownstreamFirst();
-    HRESULT ChangeState(FILTER_STATE target);
-    int CountRenderers();
+    std::vector<ComPtr<IBaseFilter>> DownstreamFirst() REQUIRES(m_lock);
+    HRESULT ChangeState(FILTER_STATE target) REQUIRES(m_lock);
+    int CountRenderers() REQUIRES(m_lock);
 
     // Whether output may be connected to input now: the graph stopped, the pins' directions
     // right. The caller holds the graph's lock.
-    HRESULT CanConnect(IPin* output, IPin* input) const;
-    HRESULT RenderFrom(IPin* output, bool allowDefault, int depth, std::vector<CLSID>& chain);
-    HRESULT RenderOutputs(IBaseFilter* filter, bool allowDefault, int depth, std::vector<CLSID>& chain);
-    HRESULT ConnectThrough(IPin* output, IPin* input, int depth, std::vector<CLSID>& chain);
+    HRESULT CanConnect(IPin* output, IPin* input) const REQUIRES(m_lock);
+    HRESULT RenderFrom(IPin* output, bool allowDefault, int depth, std::vector<CLSID>& chain) REQUIRES(m_lock);
+    HRESULT RenderOutputs(IBaseFilter* filter, bool allowDefault, int depth, std::vector<CLSID>& chain)
+        REQUIRES(m_lock);
+    HRESULT ConnectThrough(IPin* output, IPin* input, int depth, std::vector<CLSID>& chain) REQUIRES(m_lock);
     // Puts a registered converter not yet on the chain behind output, while the chain is short
     // enough: the first whose input takes the stream and whose onward path succeeds stays (true);
     // each other one tried is undone.
     bool ThroughConverter(IPin* output, int depth, std::vector<CLSID>& chain,
-                          const std::function<bool(IBaseFilter* converter)>& onward);
+                          const std::function<bool(IBaseFilter* converter)>& onward) REQUIRES(m_lock);
     // Adds a new filter of the class to the graph, recorded as a step; null when it cannot be made.
-    ComPtr<IBaseFilter> AddNewFilter(REFCLSID clsid, LPCWSTR name);
-    HRESULT ConnectRecorded(IPin* output, IPin* input);
-    void Undo(std::size_t mark);
-    void DisconnectAll(IBaseFilter* filter);
+    ComPtr<IBaseFilter> AddNewFilter(REFCLSID clsid, LPCWSTR name) REQUIRES(m_lock);
+    HRESULT ConnectRecorded(IPin* output, IPin* input) REQUIRES(m_lock);
+    void Undo(std::size_t mark) REQUIRES(m_lock);
+    void DisconnectAll(IBaseFilter* filter) REQUIRES(m_lock);
 
     CCritSec m_lock;
-    std::vector<Entry> m_filters;
-    std::vector<Step> m_steps;
-    ComPtr<IReferenceClock> m_clock;
-    FILTER_STATE m_state = State_Stopped;
+    std::vector<Entry> m_filters GUARDED_BY(m_lock);
+    std::vector<Step> m_steps GUARDED_BY(m_lock);
+    ComPtr<IReferenceClock> m_clock GUARDED_BY(m_lock);
+    FILTER_STATE m_state GUARDED_BY(m_lock) = State_Stopped;
     CGraphEventQueue m_events;
     std::atomic<int> m_renderers{0};
     std::atomic<int> m_completed{0};

@@ -9,13 +9,13 @@
 class CGraphEventQueue {
 public:
     // Queues an event and calls the notify callback, if any (outside the lock).
-    void Push(LONG code, LONG_PTR param1, LONG_PTR param2);
+    void Push(LONG code, LONG_PTR param1, LONG_PTR param2) EXCLUDES(m_lock);
     // Takes the oldest event, waiting up to msTimeout (negative or INFINITE: no limit); E_ABORT on time-out.
-    HRESULT Get(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG msTimeout);
+    HRESULT Get(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG msTimeout) EXCLUDES(m_lock);
     // Waits for a completion, error-abort or user-abort event queued since the last ResetCompletion.
-    HRESULT WaitForCompletion(LONG msTimeout, LONG* code);
-    void ResetCompletion();
-    void SetNotify(EventNotifyFn notify, void* context);
+    HRESULT WaitForCompletion(LONG msTimeout, LONG* code) EXCLUDES(m_lock);
+    void ResetCompletion() EXCLUDES(m_lock);
+    void SetNotify(EventNotifyFn notify, void* context) EXCLUDES(m_lock);
 
 private:
     struct Event {

@@ -18,15 +18,16 @@ class CMemAllocator final : public ComObject<IMemAllocator> {
 public:
     CMemAllocator();
 
-    HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
-    HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override;
-    HRESULT Commit() override;
-    HRESULT Decommit() override;
-    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags) override;
-    HRESULT ReleaseBuffer(IMediaSample* sample) override;
+    HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override EXCLUDES(m_lock);
+    HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) override EXCLUDES(m_lock);
+    HRESULT Commit() override EXCLUDES(m_lock);
+    HRESULT Decommit() override EXCLUDES(m_lock);
+    HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags) override
+        EXCLUDES(m_lock);
+    HRESULT ReleaseBuffer(IMediaSample* sample) override EXCLUDES(m_lock);
 
     // Samples currently handed out (for tests and diagnostics).
-    int OutstandingForTesting();
+    int OutstandingForTesting() EXCLUDES(m_lock);
 
 private:
     ~CMemAllocator() override;

@@ -125,7 +125,7 @@ inline constexpr std::array<PixelFormatInfo, 14> kTable{{
     {PixelFormat::I422, "I422", MEDIASUBTYPE_I422, FOURCC_I422, 0, 16, 3, {P{1, 1, 1}, P{1, 2, 1}, P{1, 2, 1}}, 1, 2,
      false},
     {PixelFormat::Y800, "Y800", MEDIASUBTYPE_Y800, FOURCC_Y800, 0, 8, 1, {P{1, 1, 1}}, kNone, kNone, false},
-    // Palette indices: 8, 2 or 1 pixels a byte.
+    // Palette indices: 8, 2 or 1 pixels per byte.
     {PixelFormat::RGB1, "RGB1", MEDIASUBTYPE_RGB1, BI_RGB, 0, 1, 1, {P{1, 8, 1}}, kNone, kNone, true},
     {PixelFormat::RGB4, "RGB4", MEDIASUBTYPE_RGB4, BI_RGB, 0, 4, 1, {P{1, 2, 1}}, kNone, kNone, true},
     {PixelFormat::RGB8, "RGB8", MEDIASUBTYPE_RGB8, BI_RGB, 0, 8, 1, {P{1, 1, 1}}, kNone, kNone, true},

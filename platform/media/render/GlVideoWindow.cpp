@@ -84,7 +84,7 @@ bool GlVideoWindow::Build(Program& built, const char* define)
     for (int row = 0; row < 3; ++row) {
         bias[row] = 0.0f;
         for (int column = 0; column < 3; ++column)
-            bias[row] -= colour.matrix[static_cast<std::size_t>(row * 3 + column)] *
+            bias[row] -= colour.matrix[static_cast<std::size_t>(row) * 3 + static_cast<std::size_t>(column)] *
                          colour.offset[static_cast<std::size_t>(column)];
     }
     program.setUniformValue("u_bias", bias[0], bias[1], bias[2]);
@@ -157,7 +157,8 @@ void GlVideoWindow::Upload(const VideoFormat& format, const BYTE* data)
         if (resized) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-            glTexImage2D(GL_TEXTURE_2D, 0, layout, width, height, 0, layout, GL_UNSIGNED_BYTE, pixels);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, GL_UNSIGNED_BYTE,
+                         pixels);
         } else {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, layout, GL_UNSIGNED_BYTE, pixels);
         }

@@ -41,7 +41,7 @@ bool VideoFormat::FromMediaType(const AM_MEDIA_TYPE& mt, VideoFormat* format)
     const LONG width = vih->bmiHeader.biWidth;
     const LONG height = vih->bmiHeader.biHeight == std::numeric_limits<LONG>::min()
                             ? 0
-                            : std::labs(vih->bmiHeader.biHeight); // YUV rows run top-down either way
+                            : std::abs(vih->bmiHeader.biHeight); // YUV rows run top-down either way
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
         return false;
     *format = VideoFormat{fourcc, width, height};

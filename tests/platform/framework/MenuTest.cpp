@@ -199,5 +199,5 @@ INSTANTIATE_TEST_SUITE_P(Gestures, PopupGestureTest,
                          ::testing::Values(GestureCase{"Mouse", Gesture::Mouse}, GestureCase{"Keys", Gesture::Keys},
                                            GestureCase{"Mnemonic", Gesture::Mnemonic},
                                            GestureCase{"AccessiblePress", Gesture::AccessiblePress}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -105,5 +105,5 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Route{"MjpegToYuy2Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_YUY2, 176 * 144 * 2},
                     Route{"MjpegToI420Renderer", V4L2_PIX_FMT_MJPEG, MEDIASUBTYPE_I420, 176 * 144 * 3 / 2},
                     Route{"Yuy2ToYv12Renderer", V4L2_PIX_FMT_YUYV, MEDIASUBTYPE_YV12, 176 * 144 * 3 / 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        d.FailIoctl(VIDIOC_QBUF, EINVAL);
                                        d.PushFrame(Pattern(100, 1));
                                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct FatalFault {
     const char* name;
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    for (std::uint8_t i = 0; i < 4; ++i)
                                        d.PushFrame(Pattern(kYuyvFrame, i));
                                }, EC_ERRORABORT, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CaptureFilter, BusyFormatRequestFailsTheConnection)
 {
@@ -383,4 +383,4 @@ INSTANTIATE_TEST_SUITE_P(
                     StartFault{"MmapFails", [](FakeV4l2Device& d) { d.FailMmap(true); }},
                     StartFault{"StreamOnFails", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_STREAMON, EIO); }},
                     StartFault{"BusyFormat", [](FakeV4l2Device& d) { d.FailIoctl(VIDIOC_S_FMT, EBUSY); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });

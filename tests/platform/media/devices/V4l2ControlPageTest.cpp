@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Key(&spin, Qt::Key_Return);
                    },
                    77}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ControlPageLayout, TheFrameIsAsWideAsItsWidestPage)
 {

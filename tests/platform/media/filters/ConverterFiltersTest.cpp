@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"From422ToI420", TJSAMP_422, MEDIASUBTYPE_I420, FrameLayout::I420},
                     DecodeCase{"From444ThroughRgbToYuy2", TJSAMP_444, MEDIASUBTYPE_YUY2, FrameLayout::YUY2},
                     DecodeCase{"From440ThroughRgbToI420", TJSAMP_440, MEDIASUBTYPE_I420, FrameLayout::I420}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConverterChain, MjpegDecoderDropsDamagedFramesWithOneDebugLineForEachRunOfThem)
 {

@@ -249,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LoopCase{"refused delivery", S_OK, 2, 3, false, 0, S_OK},
                     LoopCase{"end of stream", S_FALSE, -1, 2, true, EC_COMPLETE, S_OK},
                     LoopCase{"error", E_ACCESSDENIED, -1, 2, true, EC_ERRORABORT, E_ACCESSDENIED}),
-    [](const testing::TestParamInfo<LoopCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<LoopCase>& row) {
+        std::string name = row.param.name;
         for (char& ch : name)
             if (ch == ' ')
                 ch = '_';

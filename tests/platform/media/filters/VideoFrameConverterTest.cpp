@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"YV12toI420", FrameLayout::YV12, &kYv12, FrameLayout::I420, &kI420},
                     Case{"I420toYUY2", FrameLayout::I420, &kI420, FrameLayout::YUY2, &kYuy2From420},
                     Case{"YV12toYUY2", FrameLayout::YV12, &kYv12, FrameLayout::YUY2, &kYuy2From420}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Bitmap RGB, bottom-up: the first row in memory is the bottom of the picture.
 Bytes Rgb(int bytesPerPixel, std::uint8_t bottom, std::uint8_t top)

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AheadCase{"TwoFramesAndABit", 2 * kFrame + 1, Outcome::Present},
                     AheadCase{"TwoSeconds", 2 * kSecond, Outcome::Present},
                     AheadCase{"AnHour", 3600 * kSecond, Outcome::Present}),
-    [](const testing::TestParamInfo<AheadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AheadCase>& row) { return row.param.name; });
 
 TEST(PresentationScheduler, AfterAJumpAheadTheNextSamplesKeepTheirPaceFromTheJump)
 {

@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(All, RendererPixels,
                                          PixelCase{RendererKind::Mixing7, FOURCC_YUY2},
                                          PixelCase{RendererKind::Mixing7, FOURCC_I420},
                                          PixelCase{RendererKind::Mixing7, FOURCC_YV12}),
-                         [](const testing::TestParamInfo<PixelCase>& info) {
-                             std::string n = CaseName(info.param);
+                         [](const testing::TestParamInfo<PixelCase>& row) {
+                             std::string n = CaseName(row.param);
                              for (char& ch : n)
                                  if (ch == '-')
                                      ch = '_';
@@ -153,5 +153,5 @@ TEST_P(OddWidthPairs, EveryColumnShowsItsOwnPixel)
 
 INSTANTIATE_TEST_SUITE_P(Renderers, OddWidthPairs,
                          testing::Values(RendererKind::Enhanced, RendererKind::Mixing9, RendererKind::Mixing7),
-                         [](const testing::TestParamInfo<RendererKind>& info) { return KindName(info.param); });
+                         [](const testing::TestParamInfo<RendererKind>& row) { return KindName(row.param); });
 } // namespace
