@@ -1,4 +1,4 @@
-// Fuzzes the Raw Video File dialog's reading of a "udp:" name into a port, against strtoll.
+// Fuzzes the Raw Video File dialog's reading of a "udp:" or "rtp:" name into a port, against strtoll.
 #include <QString>
 #include <cerrno>
 #include <climits>
@@ -9,10 +9,15 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
+bool HasPrefix(const QString& name, const char* prefix)
+{
+    return name.size() >= 4 && name.left(4).compare(QLatin1String(prefix), Qt::CaseInsensitive) == 0;
+}
+
 // The port a name should give: the number strtoll reads after the prefix, 0 when none fits 32 bits.
 int ExpectedPort(const QString& name)
 {
-    if (name.size() < 4 || name.left(4).compare(QLatin1String("udp:"), Qt::CaseInsensitive) != 0)
+    if (!HasPrefix(name, "udp:") && !HasPrefix(name, "rtp:"))
         return 0;
     const std::string rest = name.mid(4).toLatin1().toStdString(); // other characters become '?'
     const char* begin = rest.c_str();
@@ -39,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialog.UpdatePort();
     if (dialog.m_nPort != ExpectedPort(dialog.m_strFileName))
         std::abort();
-    if (dialog.IsUdpName() != (dialog.m_strFileName.left(4).compare(QLatin1String("udp:"), Qt::CaseInsensitive) == 0 &&
-                               dialog.m_strFileName.size() >= 4))
+    if (dialog.IsUdpName() != HasPrefix(dialog.m_strFileName, "udp:"))
+        std::abort();
+    if (dialog.IsRtpName() != HasPrefix(dialog.m_strFileName, "rtp:"))
         std::abort();
     return 0;
 }
