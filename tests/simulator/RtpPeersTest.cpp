@@ -223,11 +223,19 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
     ASSERT_GT(frames.size(), 250u);
     const unsigned port = test_env::FreeUdpPort();
     const QString sdp = dir.filePath(QStringLiteral("s.sdp"));
-    peer_test::Child sender(ffmpeg, {"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30",
-                                     "-frames:v", QString::number(kFrames), "-pix_fmt", "uyvy422", "-c:v", "rawvideo", "-f",
-                                     "rtp", "-sdp_file", sdp, QStringLiteral("rtp://127.0.0.1:%1?pkt_size=1400").arg(port)});
-    ASSERT_TRUE(sender.Started());
-    ASSERT_TRUE(test_env::PumpUntil([&] { return QFileInfo(sdp).size() > 0 && ReadAll(sdp).contains("a=fmtp"); }, 10000));
+    const auto senderArguments = [&](int frameCount, bool realTime) {
+        QStringList arguments{"-v", "error"};
+        if (realTime)
+            arguments << "-re";
+        arguments << "-f" << "lavfi" << "-i" << "testsrc2=size=1280x720:rate=30" << "-frames:v" << QString::number(frameCount)
+                  << "-pix_fmt" << "uyvy422" << "-c:v" << "rawvideo" << "-f" << "rtp" << "-sdp_file" << sdp
+                  << QStringLiteral("rtp://127.0.0.1:%1?pkt_size=1400").arg(port);
+        return arguments;
+    };
+    // A first run writes the description, so the source listens before the stream it checks
+    // begins: a slow start would otherwise meet the first frame half sent.
+    ASSERT_EQ(peer_test::Run(ffmpeg, senderArguments(1, false)), 0);
+    ASSERT_TRUE(ReadAll(sdp).contains("a=fmtp"));
     RawVideoSettings settings;
     settings.fileName = sdp;
     settings.fourCC = QStringLiteral("IYUV(I420)"); // the description's sampling wins
@@ -238,11 +246,12 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
     ASSERT_EQ(settings.port, static_cast<int>(port));
     rtp_test::RtpPlayback playback;
     ASSERT_EQ(playback.Start(settings), S_OK);
+    peer_test::Child sender(ffmpeg, senderArguments(kFrames, true));
+    ASSERT_TRUE(sender.Started());
     int unknown = 0;
     Drain(playback, sender, [&](const BYTE* data) { unknown += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
     EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
     const SourceStatistics t = playback.Statistics();
-    // The first frames may go before the source binds its port.
     EXPECT_GE(t.framesComplete, 270u);
     EXPECT_EQ(t.packetsLost, 0u);
     EXPECT_EQ(t.packetsMalformed, 0u);
