@@ -94,20 +94,23 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
         scroll->setMinimumWidth(std::min(wanted, widest));
         tabs->addTab(scroll, QString::fromStdString(group.name));
     }
-    m_context = std::make_unique<QObject>();
-    QObject* context = m_context.get();
+    m_relay = std::make_unique<ControlChangeRelay>([this](const ControlChange& change) { OnChanged(change); });
+    ControlChangeRelay* relay = m_relay.get();
     // Runs on the watch's thread: the editors are touched on the UI thread only.
-    m_controls->WatchChanges([this, context](const ControlChange& change) {
-        QMetaObject::invokeMethod(context, [this, change] { OnChanged(change); }, Qt::QueuedConnection);
-    });
+    m_controls->WatchChanges([relay](const ControlChange& change) { relay->Post(change); });
     return S_OK;
+}
+
+V4l2ControlPage::~V4l2ControlPage()
+{
+    Deactivate();
 }
 
 HRESULT V4l2ControlPage::Deactivate()
 {
     if (m_controls)
         m_controls->StopWatching();
-    m_context.reset();
+    m_relay.reset();
     m_editors.clear();
     return S_OK;
 }

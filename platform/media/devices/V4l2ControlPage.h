@@ -1,13 +1,12 @@
 // The property page of a capture device: one tab per control class, one editor per control.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
 #include <vector>
 
 #include "platform/media/com/ComObject.h"
 #include "platform/media/com/ComPtr.h"
+#include "platform/media/devices/ControlChangeRelay.h"
 #include "platform/media/devices/DeviceControls.h"
 #include "platform/media/devices/PropertyPageInterfaces.h"
 
@@ -19,6 +18,9 @@ class QComboBox;
 
 class V4l2ControlPage final : public ComObject<IPropertyPage> {
 public:
+    // The watch is stopped before the relay it posts to goes, should the page not have been
+    // deactivated.
+    ~V4l2ControlPage() override;
     // Takes the first object that gives IDeviceControls; E_NOINTERFACE when none does.
     HRESULT SetObjects(ULONG count, IUnknown** objects) override;
     // Integers as a slider with a spin box, booleans as check boxes, menus as combo boxes,
@@ -53,7 +55,7 @@ private:
 
     ComPtr<IDeviceControls> m_controls;
     std::vector<Editor> m_editors;
-    // The watch posts the driver's changes to the UI thread through this object; posts still
+    // The watch posts the driver's changes to the UI thread through the relay; changes still
     // queued when it goes are dropped with it.
-    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<ControlChangeRelay> m_relay;
 };
