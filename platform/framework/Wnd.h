@@ -14,6 +14,11 @@
 
 class QObject;
 class QEvent;
+class QResizeEvent;
+class QMouseEvent;
+class QContextMenuEvent;
+class QKeyEvent;
+class QDropEvent;
 class CFrameWnd;
 
 // Creation parameters handed to PreCreateWindow and OnCreate.
@@ -104,7 +109,16 @@ protected:
 
 private:
     friend class WndEventRouter;
+    // Hands a widget event to its handler; true when the handler consumed it.
     bool RouteEvent(QObject* watched, QEvent* event);
+    void RouteResize(const QResizeEvent* resize);
+    bool RouteMouseButtonPress(const QMouseEvent* mouse);
+    bool RouteContextMenu(const QObject* watched, QContextMenuEvent* menu);
+    bool RouteKeyPress(const QKeyEvent* key);
+    // Drags and drops count only on the window's own widget, once it accepts files.
+    bool AcceptsFilesOn(const QObject* watched) const;
+    static bool RouteDragOver(QDropEvent* drag);
+    bool RouteDrop(QDropEvent* drop);
 
     UINT m_nID = 0;
     bool m_bDefault = false;
