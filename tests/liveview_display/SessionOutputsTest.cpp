@@ -39,7 +39,7 @@
 #include "platform/media/graph/GraphClasses.h"
 #include "platform/media/render/RendererClasses.h"
 #include "tests/fakes/StatisticsSourceFilter.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 

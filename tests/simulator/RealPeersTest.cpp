@@ -19,7 +19,7 @@
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 

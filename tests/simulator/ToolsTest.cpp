@@ -14,7 +14,7 @@
 #include "platform/base/DebugOutput.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 
 namespace {
 #define REQUIRE_TOOL(var, name)                                                         \
