@@ -82,8 +82,6 @@ CWnd* CWnd::FromHandle(QWidget* widget)
     return nullptr;
 }
 
-CWnd* CWnd::GetFocus() { return FromHandle(QApplication::focusWidget()); }
-
 BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
@@ -249,18 +247,6 @@ void CWnd::GetClientRect(RECT* lpRect) const
     *lpRect = client ? RECT{0, 0, client->width(), client->height()} : RECT{};
 }
 
-void CWnd::GetWindowRect(RECT* lpRect) const
-{
-    if (!lpRect)
-        return;
-    if (!m_hWnd) {
-        *lpRect = RECT{};
-        return;
-    }
-    const QPoint topLeft = m_hWnd->mapToGlobal(QPoint(0, 0));
-    *lpRect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + m_hWnd->width(), topLeft.y() + m_hWnd->height()};
-}
-
 void CWnd::ClientToScreen(POINT* lpPoint) const
 {
     const QWidget* client = GetClientWidget();
@@ -318,21 +304,6 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 }
 
 BOOL CWnd::IsWindowVisible() const { return m_hWnd && m_hWnd->isVisible(); }
-
-BOOL CWnd::EnableWindow(BOOL bEnable)
-{
-    if (!m_hWnd)
-        return FALSE;
-    const BOOL wasDisabled = !m_hWnd->isEnabled();
-    m_hWnd->setEnabled(bEnable != FALSE);
-    return wasDisabled;
-}
-
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
-{
-    if (m_hWnd)
-        m_hWnd->setGeometry(x, y, nWidth, nHeight);
-}
 
 void CWnd::SetFocus()
 {

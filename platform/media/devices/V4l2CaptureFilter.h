@@ -56,7 +56,6 @@ public:
     HRESULT GetStatistics(SourceStatistics* statistics) override;
 
     const DeviceNode& Node() const { return m_node; }
-    bool DeviceOpen() const;
     // The errno with which the device last refused to open, take a format or stream (EBUSY,
     // ENOSPC, ...), since the filter last joined a graph; 0 when none.
     int LastDeviceError() const;
