@@ -64,8 +64,8 @@ public:
 
     // Counted use of the open node: the first opens it and sets the control values stored for
     // the camera, the last closes it.
-    HRESULT OpenDevice();
-    void CloseDevice();
+    HRESULT OpenDevice() EXCLUDES(m_deviceLock);
+    void CloseDevice() EXCLUDES(m_deviceLock);
     // The open node; only valid between OpenDevice and CloseDevice.
     V4l2Device& Device() { return *m_device; }
 
