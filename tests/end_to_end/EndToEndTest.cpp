@@ -305,7 +305,7 @@ TEST_F(EndToEnd, TheFirstViewCameraAsksForSettingsABadFileIsSaidCancelShowsNothi
     EXPECT_TRUE(m_app->WaitForBars("first-ok", &shot));
 }
 
-// At one frame a second the first frame stays on screen long enough to be recognised.
+// At one frame per second the first frame stays on screen long enough to be recognised.
 TEST_F(EndToEnd, ViewCameraAgainRestartsAtTheFirstFrameAndASecondDialogTakesTheSameFile)
 {
     DialogInput input;
