@@ -5,6 +5,8 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/devices/PropertyFrame.h"
 
+#include <memory>
+
 HRESULT ShowFilterPropertyPages(IBaseFilter* filter, HWND owner)
 {
     if (!filter)
@@ -15,15 +17,15 @@ HRESULT ShowFilterPropertyPages(IBaseFilter* filter, HWND owner)
     CAUUID pageList{0, nullptr};
     if (SUCCEEDED(hr))
         hr = filter->QueryFilterInfo(&info);
+    // The filter's info holds a reference on its graph, and the page list is ours to free.
+    const ComPtr<IFilterGraph> graph = ComPtr<IFilterGraph>::Adopt(info.pGraph);
     if (SUCCEEDED(hr))
         hr = pages->GetPages(&pageList);
+    const std::unique_ptr<GUID, void (*)(void*)> pageIds(pageList.pElems, &CoTaskMemFree);
     if (SUCCEEDED(hr)) {
         IUnknown* objects[] = {filter};
         hr = OleCreatePropertyFrame(owner, 0, 0, info.achName, 1, objects, pageList.cElems, pageList.pElems, 0, 0,
                                     nullptr);
     }
-    CoTaskMemFree(pageList.pElems);
-    if (info.pGraph)
-        info.pGraph->Release();
     return hr;
 }

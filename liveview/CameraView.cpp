@@ -226,17 +226,16 @@ HRESULT CCameraView::BuildGraph(CameraItem& item)
 
 void CCameraView::FitGrabberFrame()
 {
-    AM_MEDIA_TYPE agreed{};
-    if (FAILED(m_pGrabber->GetConnectedMediaType(&agreed)))
+    MediaType agreed;
+    if (FAILED(m_pGrabber->GetConnectedMediaType(&agreed.get())))
         return;
-    if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed); vih && HasRowCount(vih->bmiHeader.biHeight)) {
+    if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed.get()); vih && HasRowCount(vih->bmiHeader.biHeight)) {
         const LONG width = vih->bmiHeader.biWidth;
         const LONG height = std::abs(vih->bmiHeader.biHeight);
         // Nothing streams before Run, so the buffer can be replaced here.
         if (width > 0 && (width != m_grabberCB.Width() || height != m_grabberCB.Height()))
             m_grabberCB.AllocateFrame(width, height);
     }
-    FreeMediaType(agreed);
 }
 
 HRESULT CCameraView::ProbeFormats(IPin* pin, const CameraItem& item)
@@ -347,13 +346,12 @@ SessionFacts CCameraView::ReadSessionFacts(const CameraItem& item) const
                           : QString::fromStdWString(item.devicePath);
     facts.width = static_cast<int>(m_grabberCB.Width());
     facts.height = static_cast<int>(m_grabberCB.Height());
-    AM_MEDIA_TYPE agreed{};
-    if (m_pGrabber && SUCCEEDED(m_pGrabber->GetConnectedMediaType(&agreed))) {
-        if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed)) {
+    MediaType agreed;
+    if (m_pGrabber && SUCCEEDED(m_pGrabber->GetConnectedMediaType(&agreed.get()))) {
+        if (const VIDEOINFOHEADER* vih = VideoInfoOf(agreed.get())) {
             facts.layout = FourCCText(vih->bmiHeader.biCompression);
             facts.rate = FrameRate::FromInterval(vih->AvgTimePerFrame);
         }
-        FreeMediaType(agreed);
     }
     return facts;
 }

@@ -1,10 +1,10 @@
-// The grabber's stream sink: takes each converted 4:2:0 frame on the streaming thread and sends it on.
+// Where the grabber hands each frame it converts to 4:2:0, on the streaming thread (the RTP sender).
 #pragma once
 
 #include <cstdint>
 
-// Handed every frame the grabber converts (luma, then Cb, then Cr planes), in the manner of a
-// socket's send.
+// Takes every frame the grabber converts (luma, then Cb, then Cr planes) in one call shaped as a
+// socket's send: the bytes, their count and flags, and the count taken as the result.
 class FrameStreamSink {
 public:
     // The camera view deletes a sink it is given through this destructor at teardown.

@@ -9,7 +9,7 @@
 namespace {
 std::size_t PackedBytes(int width, int height)
 {
-    // A row holds whole pixel pairs, two bytes a pixel.
+    // A row holds whole pixel pairs, two bytes per pixel.
     return static_cast<std::size_t>((width + 1) / 2) * 4 * static_cast<std::size_t>(height);
 }
 } // namespace

@@ -33,7 +33,6 @@ public:
     QLineEdit* Host() const { return m_host; }
     QSpinBox* Port() const { return m_port; }
     QPushButton* StartButton() const { return m_start; }
-    QPushButton* SaveButton() const { return m_save; }
     // The description shown, or empty while nothing is being sent.
     QString Sdp() const { return m_sdp; }
     QString Status() const;

@@ -97,7 +97,7 @@ void CPushPin::FillVideoInfo(int w, int h, std::int64_t frameDuration, RawLayout
     m_vih.bmiHeader.biBitCount = 16;
     m_vih.bmiHeader.biCompression = FOURCC_YUY2;
     m_layout = RawFrameLayout{layout, w, h};
-    // Whole pixel pairs a row: w x h x 2 bytes for even widths, a padding pixel a row for odd ones.
+    // Whole pixel pairs per row: w x h x 2 bytes for even widths, a padding pixel per row for odd ones.
     m_vih.bmiHeader.biSizeImage = static_cast<DWORD>(m_layout.Yuy2Size());
     m_nFrameSize = static_cast<int>(m_layout.FrameSize());
 }
@@ -315,7 +315,7 @@ HRESULT CPushPin::FillRtpFrame(BYTE* data, IMediaSample* sample)
             m_rtpLastStart = -1;
             m_rtpDue = 0;
         }
-        // The rate caps the hand-over: frames go at most one a period on average, a frame
+        // The rate caps the hand-over: frames go at most one per period on average, a frame
         // early by up to half a period going at once.
         const REFERENCE_TIME early = clocked ? m_rtpDue - period / 2 - now : 0;
         if (early <= 0) {

@@ -44,9 +44,8 @@ struct RawFrameLayout {
     }
     static constexpr const PixelFormatInfo& Yuy2Info() { return PixelFormatInfo::Of(PixelFormat::YUY2); }
 
-    // Bytes of one row of a 4:2:0 chroma plane, and its rows.
+    // Bytes of one row of a 4:2:0 chroma plane.
     constexpr int ChromaWidth() const { return static_cast<int>(Chroma420().Stride(Width(), 1)); }
-    constexpr int ChromaHeight() const { return static_cast<int>(Chroma420().Rows(Height(), 1)); }
     constexpr bool IsPlanar420() const { return layout == RawLayout::YV12 || layout == RawLayout::IYUV; }
     // Bytes of one packed YUY2 row and frame, the conversion's output in every layout.
     constexpr std::size_t Yuy2RowBytes() const { return Yuy2Info().Stride(Width(), 0); }

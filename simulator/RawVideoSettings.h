@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-// Where the frames come from beside a raw file or a UDP port of one datagram a frame.
+// Where the frames come from beside a raw file or a UDP port of one datagram per frame.
 enum class FrameSource {
     Raw, // a raw file, or the UDP port when port is not 0
     Rtp, // an RTP raw video stream on port; fps caps the frames handed on
@@ -22,7 +22,7 @@ struct RawVideoSettings {
 
     // A stream that describes itself brings its own size (up to 4096 x 4096) and rate.
     FrameSource source = FrameSource::Raw;
-    std::int64_t frameDuration = 0; // 100 ns units a frame; 0: 10,000,000 / fps
+    std::int64_t frameDuration = 0; // 100 ns units per frame; 0: 10,000,000 / fps
     int payloadType = -1;           // the RTP payload type taken; -1: any
     std::uint32_t multicastGroup = 0; // an RTP group to join, network byte order; 0: none
 };

@@ -24,27 +24,27 @@ public:
 
     // YUY2 frames take 4:2:2 pixel groups, IYUV and YV12 frames 4:2:0 ones; even sizes only.
     // False for another layout or size, or when memory is short.
-    bool Init(const RawFrameLayout& layout);
+    bool Init(const RawFrameLayout& layout) EXCLUDES(m_lock);
     // Only packets of this payload type count (-1: any).
     void SetPayloadType(int payloadType) { m_payloadType = payloadType; }
 
     // One datagram; arrival in 90 kHz ticks of a steady clock. The receiving thread only.
     void OnPacket(const std::uint8_t* data, std::size_t size, std::uint32_t arrivalTicks);
     // Makes the totals so far readable by Totals(). The receiving thread only.
-    void PublishTotals();
+    void PublishTotals() EXCLUDES(m_lock);
 
     // The newest complete frame not taken yet, or null; it stays valid and unchanged until the
     // next call. Any one other thread.
-    const std::uint8_t* TakeNewest();
+    const std::uint8_t* TakeNewest() EXCLUDES(m_lock);
     // Readable while a complete frame waits to be taken (an eventfd, -1 when none could be made).
     int FrameReadyEvent() const { return m_frameEvent; }
-    RtpTotals Totals() const;
+    RtpTotals Totals() const EXCLUDES(m_lock);
     const RawFrameLayout& Layout() const { return m_layout; }
 
 private:
     void PlaceSegment(const RtpSegment& segment, bool& malformed);
     void StartFrame(std::uint32_t timestamp, std::uint32_t arrivalTicks);
-    void CompleteFrame();
+    void CompleteFrame() EXCLUDES(m_lock);
     // Copies the pixel groups of row not covered in this frame from the frame before.
     void ConcealRow(int row);
     void CopyGroups(int row, int firstGroup, int groups);
@@ -53,8 +53,8 @@ private:
     bool m_is420 = false;
     int m_groupBytes = 4;     // bytes of one pixel group on the wire
     int m_rows = 0;           // rows of pixel groups: lines, or line pairs for 4:2:0
-    int m_groupsPerRow = 0;   // pixel groups a row: width / 2
-    int m_wordsPerRow = 0;    // 64-bit words of the coverage map a row
+    int m_groupsPerRow = 0;   // pixel groups per row: width / 2
+    int m_wordsPerRow = 0;    // 64-bit words of the coverage map per row
     std::size_t m_frameBytes = 0;
     int m_payloadType = -1;
 

@@ -126,7 +126,7 @@ std::string ReadSection(std::string_view text, int& port, int& payloadType, Vide
             if (!inVideo)
                 continue;
             video.seen = true;
-            const std::string problem = ReadMediaLine(line.substr(8), port, payloadType);
+            std::string problem = ReadMediaLine(line.substr(8), port, payloadType);
             if (!problem.empty())
                 return problem;
         } else if (line.substr(0, 2) == "c=" && (inVideo || !video.seen)) {

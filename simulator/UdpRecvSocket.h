@@ -18,11 +18,11 @@ public:
     // Makes a zeroed buffer of frameSize bytes and binds a datagram socket to port on every
     // local address. False when the buffer cannot be had (no message) or the socket cannot be
     // made (a message box names the port and the error; the buffer is freed). UI thread.
-    bool Init(unsigned port, int frameSize);
+    bool Init(unsigned port, int frameSize) EXCLUDES(m_bufferLock);
 
     // Copies the buffer (the newest frame) into destination, which holds BufferLength() bytes.
     // Never overlaps a receive into the buffer. Any thread.
-    void CopyFrame(std::uint8_t* destination) const;
+    void CopyFrame(std::uint8_t* destination) const EXCLUDES(m_bufferLock);
     int BufferLength() const { return m_nRecvBufLen; }
     // Datagrams and bytes received so far, and the datagrams not of the frame's size. Any thread.
     void GetTotals(std::uint64_t& datagrams, std::uint64_t& bytes, std::uint64_t& wrongSize) const;
@@ -30,7 +30,7 @@ public:
 protected:
     // One datagram straight into the buffer, then its debug line, which names the sender by
     // its numeric address until the look-up of its name has come back. UI thread.
-    void OnReceive(int errorCode) override;
+    void OnReceive(int errorCode) EXCLUDES(m_bufferLock) override;
 
 private:
     std::unique_ptr<std::uint8_t[]> m_pRecvBuf GUARDED_BY(m_bufferLock);

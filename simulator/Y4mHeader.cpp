@@ -76,7 +76,7 @@ std::string Y4mHeader::Parse(std::string_view bytes)
         return "The YUV4MPEG2 frame size is outside 1 to 4096 pixels.";
     if (!hasRate || rateNumerator <= 0 || rateDenominator <= 0)
         return "The YUV4MPEG2 header gives no frame rate (F).";
-    // Between one frame in 1000 seconds and 1000 frames a second.
+    // Between one frame in 1000 seconds and 1000 frames per second.
     if (static_cast<std::int64_t>(rateNumerator) * 1000 < rateDenominator ||
         rateNumerator > static_cast<std::int64_t>(rateDenominator) * 1000)
         return "The YUV4MPEG2 frame rate is outside what the simulator plays.";

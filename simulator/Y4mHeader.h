@@ -28,7 +28,7 @@ struct Y4mHeader {
     std::string Parse(std::string_view bytes);
     // 100 ns units per frame, rounded.
     std::int64_t FrameDuration() const;
-    // The rate rounded to whole frames a second, kept within low..high.
+    // The rate rounded to whole frames per second, kept within low..high.
     int RoundedRate(int low, int high) const;
 };
 

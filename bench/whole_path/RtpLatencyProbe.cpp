@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kGroupsPerPacket = 320; // two packets a line
+constexpr int kGroupsPerPacket = 320; // two packets per line
 constexpr int kFrameNumbers = 1024;   // what the barcode's ten bits hold
 
 // The frame's UYVY bytes: a grey picture whose top eighth is the barcode of number.

@@ -24,14 +24,15 @@ void AccessibleTreeWidget::currentChanged(const QModelIndex& current, const QMod
 {
     // The tree view's own step adds nothing but an announcement of the row numbered as if the
     // hidden header's cell came first; the row is announced here by its own interface.
-    QAbstractItemView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call): on purpose
     if (hasFocus())
         AnnounceRow(current, QAccessible::Focus);
 }
 
 void AccessibleTreeWidget::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QAbstractItemView::selectionChanged(selected, deselected);
+    // Past the tree view's step too, for the same reason: its announcements number the rows so.
+    QAbstractItemView::selectionChanged(selected, deselected); // NOLINT(bugprone-parent-virtual-call)
     AnnounceRow(selected.indexes().value(0), QAccessible::SelectionAdd);
     AnnounceRow(deselected.indexes().value(0), QAccessible::SelectionRemove);
 }

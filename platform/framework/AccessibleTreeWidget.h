@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <QTreeWidget>
 
-// A tree widget whose accessible children are its shown items, one a row, with no header
+// A tree widget whose accessible children are its shown items, one per row, with no header
 // (the tree shows none). The toolkit's own view counts a hidden header's cells among the
 // children, numbers its announcements so, and its cells select by the item's row under its
 // parent; this one does none of these.

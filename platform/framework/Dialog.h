@@ -45,8 +45,6 @@ public:
     // The window while the dialog is shown, else null.
     QDialog* Window() const { return m_window.get(); }
     const DialogTemplate& Template() const { return m_template; }
-    // True while an exchange pass runs.
-    bool InExchange() const { return m_exchangeDepth > 0; }
 
 protected:
     // The framework's opening: writes the fields to the controls. True puts the focus on the

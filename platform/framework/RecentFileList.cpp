@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-CRecentFileList::CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize)
-    : m_nStart(nStart), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(nSize)
+CRecentFileList::CRecentFileList(const QString& section, const QString& entryFormat, int nSize)
+    : m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(nSize)
 {
 }
 

@@ -9,7 +9,7 @@
 class CRecentFileList {
 public:
     // nSize entries at most, stored in section as "File1", "File2", ...
-    CRecentFileList(UINT nStart, const QString& section, const QString& entryFormat, int nSize);
+    CRecentFileList(const QString& section, const QString& entryFormat, int nSize);
 
     int GetSize() const { return m_nSize; }
     int GetCount() const { return static_cast<int>(m_files.size()); }
@@ -19,7 +19,6 @@ public:
     void Remove(int nIndex);
     // The menu text of entry nIndex: "&1 name".
     QString GetDisplayName(int nIndex) const;
-    UINT GetStartID() const { return m_nStart; }
 
     // Takes the entries from the profile, skipping those that name no file (empty, holding a
     // NUL, or of PATH_MAX bytes or more) and repeats; when it skipped any, writes the list back.
@@ -27,7 +26,6 @@ public:
     void WriteList() const;
 
 private:
-    UINT m_nStart;
     QString m_strSection;
     QString m_strEntryFormat;
     int m_nSize;

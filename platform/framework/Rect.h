@@ -11,5 +11,4 @@ public:
 
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }
-    constexpr bool IsRectEmpty() const { return Width() <= 0 || Height() <= 0; }
 };

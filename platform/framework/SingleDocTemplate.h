@@ -19,7 +19,6 @@ public:
                        const CRuntimeClass* pViewClass);
     ~CSingleDocTemplate() override;
 
-    UINT GetResourceID() const { return m_nIDResource; }
     BOOL GetDocString(QString& rString, DocStringIndex index) const;
 
     // New (path empty) or Open: makes the document and the frame when they do not exist yet,

@@ -132,22 +132,6 @@ BOOL CTreeCtrl::SetItem(HTREEITEM hItem, UINT nMask, const QString& lpszItem, in
     return SetItem(&item);
 }
 
-BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
-{
-    if (!pItem || !pItem->hItem || IsSpecial(pItem->hItem))
-        return FALSE;
-    QTreeWidgetItem* item = pItem->hItem;
-    if (pItem->mask & TVIF_TEXT)
-        pItem->pszText = item->text(0);
-    if (pItem->mask & TVIF_PARAM)
-        pItem->lParam = item->data(0, kParamRole).value<qintptr>();
-    if (pItem->mask & TVIF_STATE)
-        pItem->state = GetItemState(item, pItem->stateMask);
-    if (pItem->mask & TVIF_CHILDREN)
-        pItem->cChildren = item->childCount() > 0 ? 1 : 0;
-    return TRUE;
-}
-
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const
 {
     if (!hItem || IsSpecial(hItem))
@@ -177,11 +161,6 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
     if (m_pTree && m_pTree->currentItem() == hItem)
         state |= TVIS_SELECTED;
     return state & nStateMask;
-}
-
-BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
-{
-    return SetItem(hItem, TVIF_STATE, QString(), 0, 0, nState, nStateMask, 0);
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const

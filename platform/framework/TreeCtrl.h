@@ -97,12 +97,10 @@ public:
     BOOL SetItem(TVITEM* pItem);
     BOOL SetItem(HTREEITEM hItem, UINT nMask, const QString& lpszItem, int nImage, int nSelectedImage, UINT nState,
                  UINT nStateMask, LPARAM lParam);
-    BOOL GetItem(TVITEM* pItem) const;
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
     QString GetItemText(HTREEITEM hItem) const;
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
-    BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
     BOOL ItemHasChildren(HTREEITEM hItem) const;
     UINT GetCount() const;
 

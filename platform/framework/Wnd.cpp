@@ -82,8 +82,6 @@ CWnd* CWnd::FromHandle(QWidget* widget)
     return nullptr;
 }
 
-CWnd* CWnd::GetFocus() { return FromHandle(QApplication::focusWidget()); }
-
 BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
@@ -132,99 +130,113 @@ void CWnd::Default() { m_bDefault = true; }
 
 bool CWnd::RouteEvent(QObject* watched, QEvent* event)
 {
-    QWidget* client = GetClientWidget();
     switch (event->type()) {
     case QEvent::Resize:
-        if (watched == m_hWnd.data()) {
-            const QSize size = static_cast<QResizeEvent*>(event)->size();
-            OnSize(SIZE_RESTORED, size.width(), size.height());
-        }
+        if (watched == m_hWnd.data())
+            RouteResize(static_cast<QResizeEvent*>(event));
         return false;
-    case QEvent::MouseButtonPress: {
-        if (watched != client)
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        OnMouseActivate();
-        m_bDefault = false;
-        if (mouse->button() == Qt::LeftButton)
-            OnLButtonDown(MouseFlags(mouse), CPoint(at.x(), at.y()));
-        else if (mouse->button() == Qt::RightButton)
-            OnRButtonDown(MouseFlags(mouse), CPoint(at.x(), at.y()));
-        else
-            return false;
-        return !m_bDefault;
-    }
-    case QEvent::ContextMenu: {
-        auto* menu = static_cast<QContextMenuEvent*>(event);
-        // A mouse request reaches the client widget first; its copy propagated to the frame
-        // widget has been handled already.
-        if (watched != client && menu->reason() == QContextMenuEvent::Mouse)
-            return false;
-        const CPoint pos = menu->reason() == QContextMenuEvent::Keyboard
-                               ? CPoint(-1, -1)
-                               : CPoint(menu->globalPos().x(), menu->globalPos().y());
-        m_bDefault = false;
-        OnContextMenu(this, pos);
-        if (m_bDefault) {
-            menu->ignore();
-            return false;
-        }
-        menu->accept();
-        return true;
-    }
-    case QEvent::KeyPress: {
-        if (watched != m_hWnd.data())
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
-        const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
-        if (!menuKey && !shiftF10)
-            return false;
-        // The toolkit makes no context-menu request of these keys here: the window asks for one
-        // itself, as a request from the keyboard.
-        QWidget* widget = m_hWnd.data();
-        const QPoint centre(widget->width() / 2, widget->height() / 2);
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, widget->mapToGlobal(centre), key->modifiers());
-        request.ignore();
-        QApplication::sendEvent(widget, &request);
-        return request.isAccepted();
-    }
+    case QEvent::MouseButtonPress:
+        return watched == GetClientWidget() && RouteMouseButtonPress(static_cast<QMouseEvent*>(event));
+    case QEvent::ContextMenu:
+        return RouteContextMenu(watched, static_cast<QContextMenuEvent*>(event));
+    case QEvent::KeyPress:
+        return watched == m_hWnd.data() && RouteKeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
         OnSetFocus(nullptr);
         return false;
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        if (watched != m_hWnd.data() || !m_hWnd->property(kAcceptFilesProperty).toBool())
-            return false;
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData() && drag->mimeData()->hasUrls()) {
-            drag->acceptProposedAction();
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Drop: {
-        if (watched != m_hWnd.data() || !m_hWnd->property(kAcceptFilesProperty).toBool())
-            return false;
-        auto* drop = static_cast<QDropEvent*>(event);
-        QStringList files;
-        if (drop->mimeData()) {
-            for (const QUrl& url : drop->mimeData()->urls()) {
-                if (url.isLocalFile())
-                    files << url.toLocalFile();
-            }
-        }
-        if (files.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        OnDropFiles(files);
-        return true;
-    }
+    case QEvent::DragMove:
+        return AcceptsFilesOn(watched) && RouteDragOver(static_cast<QDropEvent*>(event));
+    case QEvent::Drop:
+        return AcceptsFilesOn(watched) && RouteDrop(static_cast<QDropEvent*>(event));
     default:
         return false;
     }
+}
+
+void CWnd::RouteResize(const QResizeEvent* resize)
+{
+    const QSize size = resize->size();
+    OnSize(SIZE_RESTORED, size.width(), size.height());
+}
+
+bool CWnd::RouteMouseButtonPress(const QMouseEvent* mouse)
+{
+    const QPoint at = mouse->position().toPoint();
+    OnMouseActivate();
+    m_bDefault = false;
+    if (mouse->button() == Qt::LeftButton)
+        OnLButtonDown(MouseFlags(mouse), CPoint(at.x(), at.y()));
+    else if (mouse->button() == Qt::RightButton)
+        OnRButtonDown(MouseFlags(mouse), CPoint(at.x(), at.y()));
+    else
+        return false;
+    return !m_bDefault;
+}
+
+bool CWnd::RouteContextMenu(const QObject* watched, QContextMenuEvent* menu)
+{
+    // A mouse request reaches the client widget first; its copy propagated to the frame
+    // widget has been handled already.
+    if (watched != GetClientWidget() && menu->reason() == QContextMenuEvent::Mouse)
+        return false;
+    const CPoint pos = menu->reason() == QContextMenuEvent::Keyboard
+                           ? CPoint(-1, -1)
+                           : CPoint(menu->globalPos().x(), menu->globalPos().y());
+    m_bDefault = false;
+    OnContextMenu(this, pos);
+    if (m_bDefault) {
+        menu->ignore();
+        return false;
+    }
+    menu->accept();
+    return true;
+}
+
+bool CWnd::RouteKeyPress(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
+    const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10)
+        return false;
+    // The toolkit makes no context-menu request of these keys here: the window asks for one
+    // itself, as a request from the keyboard.
+    QWidget* widget = m_hWnd.data();
+    const QPoint centre(widget->width() / 2, widget->height() / 2);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, widget->mapToGlobal(centre), key->modifiers());
+    request.ignore();
+    QApplication::sendEvent(widget, &request);
+    return request.isAccepted();
+}
+
+bool CWnd::AcceptsFilesOn(const QObject* watched) const
+{
+    return watched == m_hWnd.data() && m_hWnd->property(kAcceptFilesProperty).toBool();
+}
+
+bool CWnd::RouteDragOver(QDropEvent* drag)
+{
+    if (!drag->mimeData() || !drag->mimeData()->hasUrls())
+        return false;
+    drag->acceptProposedAction();
+    return true;
+}
+
+bool CWnd::RouteDrop(QDropEvent* drop)
+{
+    QStringList files;
+    if (drop->mimeData()) {
+        for (const QUrl& url : drop->mimeData()->urls()) {
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        }
+    }
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    OnDropFiles(files);
+    return true;
 }
 
 void CWnd::GetClientRect(RECT* lpRect) const
@@ -233,18 +245,6 @@ void CWnd::GetClientRect(RECT* lpRect) const
         return;
     const QWidget* client = GetClientWidget();
     *lpRect = client ? RECT{0, 0, client->width(), client->height()} : RECT{};
-}
-
-void CWnd::GetWindowRect(RECT* lpRect) const
-{
-    if (!lpRect)
-        return;
-    if (!m_hWnd) {
-        *lpRect = RECT{};
-        return;
-    }
-    const QPoint topLeft = m_hWnd->mapToGlobal(QPoint(0, 0));
-    *lpRect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + m_hWnd->width(), topLeft.y() + m_hWnd->height()};
 }
 
 void CWnd::ClientToScreen(POINT* lpPoint) const
@@ -304,21 +304,6 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 }
 
 BOOL CWnd::IsWindowVisible() const { return m_hWnd && m_hWnd->isVisible(); }
-
-BOOL CWnd::EnableWindow(BOOL bEnable)
-{
-    if (!m_hWnd)
-        return FALSE;
-    const BOOL wasDisabled = !m_hWnd->isEnabled();
-    m_hWnd->setEnabled(bEnable != FALSE);
-    return wasDisabled;
-}
-
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
-{
-    if (m_hWnd)
-        m_hWnd->setGeometry(x, y, nWidth, nHeight);
-}
 
 void CWnd::SetFocus()
 {

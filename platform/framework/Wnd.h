@@ -14,6 +14,11 @@
 
 class QObject;
 class QEvent;
+class QResizeEvent;
+class QMouseEvent;
+class QContextMenuEvent;
+class QKeyEvent;
+class QDropEvent;
 class CFrameWnd;
 
 // Creation parameters handed to PreCreateWindow and OnCreate.
@@ -39,15 +44,12 @@ public:
     QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
     // The framework window bound to widget or to its nearest ancestor that has one.
     static CWnd* FromHandle(QWidget* widget);
-    // The framework window of the widget that has the keyboard focus.
-    static CWnd* GetFocus();
 
     // Runs OnDestroy, then deletes the widget and its children. Safe to call twice.
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
 
     void GetClientRect(RECT* lpRect) const;
-    void GetWindowRect(RECT* lpRect) const;
     void ClientToScreen(POINT* lpPoint) const;
     void ClientToScreen(RECT* lpRect) const;
     void ScreenToClient(POINT* lpPoint) const;
@@ -58,15 +60,12 @@ public:
     void UpdateWindow();
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
-    BOOL EnableWindow(BOOL bEnable = TRUE);
-    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void SetFocus();
     void SetWindowText(const QString& text);
     QString GetWindowText() const;
     // WS_CHILD while the window sits inside another one, WS_VISIBLE while shown.
     DWORD GetStyle() const;
     UINT GetDlgCtrlID() const { return m_nID; }
-    void SetDlgCtrlID(UINT nID) { m_nID = nID; }
     // The nearest ancestor that is a framework window, or null.
     CWnd* GetParent() const;
     // The nearest ancestor that is not a child window (this window when it is none).
@@ -104,7 +103,16 @@ protected:
 
 private:
     friend class WndEventRouter;
+    // Hands a widget event to its handler; true when the handler consumed it.
     bool RouteEvent(QObject* watched, QEvent* event);
+    void RouteResize(const QResizeEvent* resize);
+    bool RouteMouseButtonPress(const QMouseEvent* mouse);
+    bool RouteContextMenu(const QObject* watched, QContextMenuEvent* menu);
+    bool RouteKeyPress(const QKeyEvent* key);
+    // Drags and drops count only on the window's own widget, once it accepts files.
+    bool AcceptsFilesOn(const QObject* watched) const;
+    static bool RouteDragOver(QDropEvent* drag);
+    bool RouteDrop(QDropEvent* drop);
 
     UINT m_nID = 0;
     bool m_bDefault = false;

@@ -11,7 +11,7 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/StatusBar.h"
-#include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/fakes/FakeDeviceSearch.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAccessible>

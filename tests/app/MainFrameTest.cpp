@@ -16,7 +16,7 @@
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/Resources.h"
 #include "simulator/RawVideoDlgTemplate.h"
-#include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/fakes/FakeDeviceSearch.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/StatusBar.h"
-#include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/fakes/FakeDeviceSearch.h"
 
 #include <QAction>
 #include <QApplication>

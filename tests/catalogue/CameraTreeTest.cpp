@@ -5,7 +5,7 @@
 #include "platform/framework/CreateContext.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
-#include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/fakes/FakeDeviceSearch.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "simulator/RawVideoDlgTemplate.h"
 #include "tests/catalogue/CatalogueFixture.h"
-#include "tests/catalogue/FakeDeviceSearch.h"
+#include "tests/fakes/FakeDeviceSearch.h"
 #include "tests/fakes/StandInGraph.h"
 #include "tests/fakes/StandInRenderer.h"
 

@@ -45,10 +45,10 @@
 #include "platform/framework/ProfileStore.h"
 #include "platform/media/devices/PropertyFrame.h"
 #include "simulator/RawVideoDlgTemplate.h"
-#include "tests/end_to_end/AppDriver.h"
+#include "tests/support/app/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/fakes/TestPattern.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -305,7 +305,7 @@ TEST_F(EndToEnd, TheFirstViewCameraAsksForSettingsABadFileIsSaidCancelShowsNothi
     EXPECT_TRUE(m_app->WaitForBars("first-ok", &shot));
 }
 
-// At one frame a second the first frame stays on screen long enough to be recognised.
+// At one frame per second the first frame stays on screen long enough to be recognised.
 TEST_F(EndToEnd, ViewCameraAgainRestartsAtTheFirstFrameAndASecondDialogTakesTheSameFile)
 {
     DialogInput input;

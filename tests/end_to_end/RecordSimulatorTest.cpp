@@ -11,8 +11,8 @@
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/FileDialog.h"
-#include "tests/end_to_end/AppDriver.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/app/AppDriver.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

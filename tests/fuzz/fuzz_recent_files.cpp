@@ -1,5 +1,5 @@
 // Fuzzes the reading of the recent-file list from the profile: entries of any length and bytes,
-// one a line, against the rule that only entries able to name a file are listed, each once.
+// one per line, against the rule that only entries able to name a file are listed, each once.
 #include <QFile>
 #include <QSettings>
 #include <QStringList>

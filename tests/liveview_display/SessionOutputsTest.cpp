@@ -39,7 +39,7 @@
 #include "platform/media/graph/GraphClasses.h"
 #include "platform/media/render/RendererClasses.h"
 #include "tests/fakes/StatisticsSourceFilter.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -47,7 +47,7 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-constexpr REFERENCE_TIME kFrameTime = 400000; // 25 frames a second
+constexpr REFERENCE_TIME kFrameTime = 400000; // 25 frames per second
 constexpr int kDistinctFrames = 5;
 
 // A YUY2 frame whose every byte depends on its index, so frames can be told apart and their

@@ -22,7 +22,7 @@
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
-#include "tests/end_to_end/AppDriver.h"
+#include "tests/support/app/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/support/TestEnvironment.h"
 

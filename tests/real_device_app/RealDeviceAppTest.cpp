@@ -37,7 +37,7 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "platform/media/graph/MediaType.h"
 #include "platform/media/graph/SourceStatistics.h"
-#include "tests/end_to_end/AppDriver.h"
+#include "tests/support/app/AppDriver.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -19,7 +19,7 @@
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -41,7 +41,7 @@ bool WriteTestSource(const QString& ffmpeg, const QString& path, int width, int 
                                    QString::number(frames), "-f", "rawvideo", "-pix_fmt", pixelFormat, path}) == 0;
 }
 
-// The push source playing a raw file at 15 frames a second, filling the samples of a committed
+// The push source playing a raw file at 15 frames per second, filling the samples of a committed
 // allocator of one frame's size, as the graph would hand them to it.
 class FilePlayback {
 public:
@@ -310,7 +310,7 @@ TEST_F(UdpPeerTest, FramesSentByFfmpegArriveWhole)
     const QString path = m_dir.filePath("frames.raw");
     ASSERT_TRUE(WriteTestSource(ffmpeg, path, 176, 144, "yuv420p", 5));
     const unsigned port = test_env::FreeUdpPort();
-    // One datagram a frame: the packet size is the frame size; -re paces the frames.
+    // One datagram per frame: the packet size is the frame size; -re paces the frames.
     ReceiveWhole(ffmpeg,
                  {"-v", "error", "-re", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "176x144", "-r", "15", "-i",
                   path, "-c", "copy", "-f", "rawvideo", QStringLiteral("udp://127.0.0.1:%1?pkt_size=38016").arg(port)},

@@ -14,7 +14,7 @@
 #include "platform/media/render/SoftwareScaler.h"
 #include "simulator/DescribedStream.h"
 #include "simulator/RawFrameConverter.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/simulator/RtpTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -14,7 +14,7 @@
 #include "platform/base/DebugOutput.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
-#include "tests/simulator/PeerTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 
 namespace {
 #define REQUIRE_TOOL(var, name)                                                         \
@@ -85,7 +85,7 @@ TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
 {
     REQUIRE_TOOL(rawgen, "vidmo-rawgen");
     REQUIRE_TOOL(udpsend, "vidmo-udpsend");
-    // An odd-width YUY2 frame goes in rows of whole pixel pairs: 176 x 2 bytes a row.
+    // An odd-width YUY2 frame goes in rows of whole pixel pairs: 176 x 2 bytes per row.
     const struct {
         const char* fourCC;
         const char* size;

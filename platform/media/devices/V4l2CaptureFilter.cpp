@@ -204,12 +204,6 @@ void V4l2CaptureFilter::CloseDevice()
         m_device.reset();
 }
 
-bool V4l2CaptureFilter::DeviceOpen() const
-{
-    MutexLock guard(m_deviceLock);
-    return m_device != nullptr;
-}
-
 int V4l2CaptureFilter::LastDeviceError() const
 {
     const int open = m_openError.load();

@@ -56,7 +56,6 @@ public:
     HRESULT GetStatistics(SourceStatistics* statistics) override;
 
     const DeviceNode& Node() const { return m_node; }
-    bool DeviceOpen() const;
     // The errno with which the device last refused to open, take a format or stream (EBUSY,
     // ENOSPC, ...), since the filter last joined a graph; 0 when none.
     int LastDeviceError() const;
@@ -65,8 +64,8 @@ public:
 
     // Counted use of the open node: the first opens it and sets the control values stored for
     // the camera, the last closes it.
-    HRESULT OpenDevice();
-    void CloseDevice();
+    HRESULT OpenDevice() EXCLUDES(m_deviceLock);
+    void CloseDevice() EXCLUDES(m_deviceLock);
     // The open node; only valid between OpenDevice and CloseDevice.
     V4l2Device& Device() { return *m_device; }
 

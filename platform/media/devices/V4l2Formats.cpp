@@ -25,10 +25,12 @@ constexpr std::array<PixelLayout, 10> kLayouts{{
 }};
 
 // Sizes tried inside a stepwise or continuous range, besides the range's own limits.
+// clang-format off
 constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 12> kCommonSizes{{
     {160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 360}, {640, 480},
     {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}, {3840, 2160},
 }};
+// clang-format on
 
 bool OnGrid(std::uint32_t value, std::uint32_t min, std::uint32_t max, std::uint32_t step)
 {

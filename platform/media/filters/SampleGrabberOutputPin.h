@@ -23,7 +23,6 @@ public:
 
     // On the streaming thread: delivers the sample itself, or a copy in copying mode.
     HRESULT PassOn(IMediaSample* sample);
-    bool SharesAllocator() const { return m_shared; }
 
 private:
     CSampleGrabberFilter* m_grabber;

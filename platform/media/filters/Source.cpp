@@ -2,6 +2,7 @@
 #include "platform/media/filters/Source.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/media/filters/SourceStream.h"
 
@@ -9,9 +10,10 @@ CSource::CSource(LPCWSTR name, REFCLSID clsid) : CBaseFilter(name, &m_cStateLock
 
 CSource::~CSource()
 {
-    // Each pin takes itself off the list as it goes.
+    // The pins still listed are the filter's to delete. Each takes itself off the list as it
+    // goes (its destructor calls RemovePin), so the list cannot own them as a container would.
     while (!m_paStreams.empty())
-        delete m_paStreams.back();
+        std::unique_ptr<CSourceStream>(m_paStreams.back()).reset();
 }
 
 int CSource::GetPinCount()

@@ -27,13 +27,12 @@ HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
     return S_OK;
 }
 
-HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly)
+HRESULT CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL)
 {
     if (!allocator)
         return E_POINTER;
     CAutoLock lock(m_pLock);
     m_pAllocator = ComPtr<IMemAllocator>(allocator);
-    m_bReadOnly = readOnly != FALSE;
     return S_OK;
 }
 
@@ -60,7 +59,6 @@ HRESULT CBaseInputPin::ReceiveCanBlock() { return S_OK; }
 HRESULT CBaseInputPin::BreakConnect()
 {
     m_pAllocator = nullptr;
-    m_bReadOnly = false;
     return S_OK;
 }
 

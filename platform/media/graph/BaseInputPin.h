@@ -34,7 +34,6 @@ public:
     HRESULT EndFlush() override;
 
     IMemAllocator* Allocator() const { return m_pAllocator.get(); }
-    bool IsReadOnly() const { return m_bReadOnly; }
 
 protected:
     // The state check that Receive makes, for derived pins that replace Receive.
@@ -43,6 +42,5 @@ protected:
     void ClearStreamState();
 
     ComPtr<IMemAllocator> m_pAllocator;
-    bool m_bReadOnly = false;
     std::atomic<bool> m_bAtEndOfStream{false};
 };

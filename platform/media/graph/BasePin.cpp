@@ -129,13 +129,13 @@ HRESULT CBasePin::TryMediaTypes(IPin* receiver, const AM_MEDIA_TYPE* partial, IE
     for (;;) {
         AM_MEDIA_TYPE* raw = nullptr;
         ULONG fetched = 0;
-        if (types->Next(1, &raw, &fetched) != S_OK || fetched != 1)
+        const HRESULT next = types->Next(1, &raw, &fetched);
+        const MediaTypePtr candidate(raw);
+        if (next != S_OK || fetched != 1)
             return result;
-        const MediaType candidate(*raw);
-        DeleteMediaType(raw);
-        if (!MatchesPartial(candidate.get(), partial))
+        if (!MatchesPartial(*candidate, partial))
             continue;
-        const HRESULT hr = AttemptConnection(receiver, &candidate.get());
+        const HRESULT hr = AttemptConnection(receiver, candidate.get());
         if (SUCCEEDED(hr))
             return hr;
         result = hr;

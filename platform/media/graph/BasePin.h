@@ -66,13 +66,9 @@ public:
     HRESULT SetSink(IQualityControl* sink) override;
 
     bool IsConnected() const { return m_Connected.get() != nullptr; }
-    // The peer pin, borrowed, or null.
-    IPin* GetConnected() const { return m_Connected.get(); }
     const MediaType& CurrentMediaType() const { return m_mt; }
     const std::wstring& Name() const { return m_pinName; }
-    PIN_DIRECTION Direction() const { return m_dir; }
     CBaseFilter* Filter() const { return m_pFilter; }
-    bool IsFlushing() const { return m_bFlushing.load(); }
 
 protected:
     // Whether the pin may connect to the peer now: not connected yet, its filter stopped, and

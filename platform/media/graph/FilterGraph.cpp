@@ -528,9 +528,3 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
     m_events.Push(code, param1, param2);
     return S_OK;
 }
-
-int CFilterGraph::FilterCountForTesting()
-{
-    CAutoLock lock(&m_lock);
-    return static_cast<int>(m_filters.size());
-}

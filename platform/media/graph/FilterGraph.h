@@ -52,9 +52,6 @@ public:
     // IMediaEventSink: from filters, on any thread.
     HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override;
 
-    // The number of filters in the graph (tests).
-    int FilterCountForTesting();
-
 private:
     ~CFilterGraph() override;
 

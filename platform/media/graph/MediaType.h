@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/media/com/Unknown.h"
 #include "platform/media/com/Window.h"
@@ -108,6 +109,11 @@ static_assert(MEDIASUBTYPE_YUY2 == MakeGuid("32595559-0000-0010-8000-00AA00389B7
 void FreeMediaType(AM_MEDIA_TYPE& mt);
 // Frees a record made by CreateMediaType (or handed out by an enumerator), with its content.
 void DeleteMediaType(AM_MEDIA_TYPE* mt);
+// Owns a whole record (from CreateMediaType, an enumerator or a sample) and deletes it so.
+struct MediaTypeDeleter {
+    void operator()(AM_MEDIA_TYPE* mt) const { DeleteMediaType(mt); }
+};
+using MediaTypePtr = std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDeleter>;
 // Deep copy into target (which must hold nothing that needs freeing).
 HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source);
 // A new heap record holding a deep copy; null when out of memory.

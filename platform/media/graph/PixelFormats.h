@@ -8,9 +8,11 @@
 
 #include "platform/media/graph/MediaType.h"
 
+// clang-format off
 enum class PixelFormat : std::uint8_t {
     YUY2, UYVY, NV12, I420, YV12, I422, Y800, RGB1, RGB4, RGB8, RGB555, RGB565, RGB24, RGB32
 };
+// clang-format on
 
 // One plane: rows of pixel groups side by side. A group is pixelsPerGroup pixels of a row (the
 // horizontal subsampling, or the pixels one packed word holds) in bytesPerGroup bytes, and one
@@ -114,6 +116,7 @@ namespace pixel_formats_detail {
 using P = PlaneLayout;
 constexpr std::uint8_t kNone = PixelFormatInfo::kNoPlane;
 // One entry per PixelFormat, in its order.
+// clang-format off
 inline constexpr std::array<PixelFormatInfo, 14> kTable{{
     {PixelFormat::YUY2, "YUY2", MEDIASUBTYPE_YUY2, FOURCC_YUY2, 0, 16, 1, {P{4, 2, 1}}, 0, 0, false},
     {PixelFormat::UYVY, "UYVY", MEDIASUBTYPE_UYVY, FOURCC_UYVY, 0, 16, 1, {P{4, 2, 1}}, 0, 0, false},
@@ -134,6 +137,7 @@ inline constexpr std::array<PixelFormatInfo, 14> kTable{{
     {PixelFormat::RGB24, "RGB24", MEDIASUBTYPE_RGB24, BI_RGB, 0, 24, 1, {P{3, 1, 1}}, kNone, kNone, true},
     {PixelFormat::RGB32, "RGB32", MEDIASUBTYPE_RGB32, BI_RGB, 0, 32, 1, {P{4, 1, 1}}, kNone, kNone, true},
 }};
+// clang-format on
 
 constexpr bool WellFormed()
 {

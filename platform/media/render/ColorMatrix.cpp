@@ -13,9 +13,11 @@ ColorMatrix ColorMatrix::Bt601Limited()
     const double gu = -bu * kb / kg;
     const double gv = -rv * kr / kg;
     ColorMatrix m;
+    // clang-format off
     m.matrix = {static_cast<float>(lumaScale), 0.0f, static_cast<float>(rv),
                 static_cast<float>(lumaScale), static_cast<float>(gu), static_cast<float>(gv),
                 static_cast<float>(lumaScale), static_cast<float>(bu), 0.0f};
+    // clang-format on
     m.offset = {16.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f};
     return m;
 }

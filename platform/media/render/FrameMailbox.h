@@ -11,16 +11,16 @@ public:
     static constexpr int kSlots = 3;
 
     // The slot the producer may fill now; no other side touches it.
-    int ProducerSlot() const;
+    int ProducerSlot() const EXCLUDES(m_lock);
     // Publishes the producer's slot, dropping an unread older frame; the producer gets another.
     // True when an unread frame was dropped so.
-    bool Publish();
+    bool Publish() EXCLUDES(m_lock);
     // Makes the newest published frame the consumer's slot; false when none came since.
-    bool TakeLatest();
+    bool TakeLatest() EXCLUDES(m_lock);
     // The slot the consumer shows; -1 before the first frame or after Clear.
-    int ConsumerSlot() const;
+    int ConsumerSlot() const EXCLUDES(m_lock);
     // Forgets every frame (after a format change or a stop that blanks the picture).
-    void Clear();
+    void Clear() EXCLUDES(m_lock);
 
 private:
     mutable Mutex m_lock;

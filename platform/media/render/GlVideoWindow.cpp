@@ -166,7 +166,7 @@ void GlVideoWindow::Upload(const VideoFormat& format, const BYTE* data)
     const PixelFormatInfo& layout = format.Layout();
     const auto chromaRows = static_cast<int>(layout.Rows(static_cast<std::size_t>(format.height), layout.cbPlane));
     if (format.fourcc == FOURCC_YUY2) {
-        // One texel a pixel pair. Neighbouring texels hold different pixels' luma: sample them unblended.
+        // One texel per pixel pair. Neighbouring texels hold different pixels' luma: sample them unblended.
         plane(0, GL_RGBA, planes.yStride / 4, format.height, planes.y, GL_NEAREST);
     } else {
         // A byte a texel: the chroma textures are as wide as their rows.
@@ -206,7 +206,7 @@ void GlVideoWindow::Render()
                    static_cast<GLsizei>(pictureW), static_cast<GLsizei>(pictureH));
         const bool packed = slot->format.fourcc == FOURCC_YUY2;
         // A packed texture holds whole pixel pairs: at an odd width its last texel carries a
-        // padding pixel, so its coordinates run over the padded width (a row's bytes, 2 a pixel).
+        // padding pixel, so its coordinates run over the padded width (a row's bytes, 2 per pixel).
         const std::size_t rowBytes = slot->format.Layout().Stride(static_cast<std::size_t>(slot->format.width), 0);
         const float fw = static_cast<float>(packed ? rowBytes / 2 : static_cast<std::size_t>(slot->format.width));
         const float fh = static_cast<float>(slot->format.height);

@@ -7,7 +7,7 @@
 namespace {
 // The longest single wait: a clock that jumps is looked at again at least this often.
 constexpr REFERENCE_TIME kMaxWait = 10'000'000; // 1 s in 100 ns units
-// Frame periods are taken between these: no source here is slower than 1 frame a second, and
+// Frame periods are taken between these: no source here is slower than 1 frame per second, and
 // a length under a millisecond is a sample without a real stop time.
 constexpr REFERENCE_TIME kMinPeriod = 10'000;
 constexpr REFERENCE_TIME kMaxPeriod = 10'000'000;

@@ -22,16 +22,16 @@ public:
 
     // Streaming thread. start: the sample's start in stream time, or null when it has none;
     // stop: its end, when known (its length is the frame period).
-    Decision WaitForTime(const REFERENCE_TIME* start, const REFERENCE_TIME* stop = nullptr);
+    Decision WaitForTime(const REFERENCE_TIME* start, const REFERENCE_TIME* stop = nullptr) EXCLUDES(m_lock);
 
     // State changes, from the filter (any thread).
-    void Pause();
+    void Pause() EXCLUDES(m_lock);
     // clock: the graph's clock (null: no clock, every sample at once); runStart: the clock
     // time of stream time 0.
-    void Run(IReferenceClock* clock, REFERENCE_TIME runStart);
-    void Stop();
-    void BeginFlush();
-    void EndFlush();
+    void Run(IReferenceClock* clock, REFERENCE_TIME runStart) EXCLUDES(m_lock);
+    void Stop() EXCLUDES(m_lock);
+    void BeginFlush() EXCLUDES(m_lock);
+    void EndFlush() EXCLUDES(m_lock);
 
     // Samples presented more than a frame period after their time, so far.
     std::uint64_t LateSamples() const { return m_late.load(); }

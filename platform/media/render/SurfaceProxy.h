@@ -20,12 +20,12 @@ public:
     // Any thread: queues a call of the widget's OnFrameReady slot, which repaints what a new
     // frame changes (requests coalesce until it paints).
     // False when the widget is gone.
-    bool RequestUpdate();
+    bool RequestUpdate() EXCLUDES(m_lock);
     // UI thread, from the widget's paint: the next frame may queue a repaint again.
     void UpdateDone();
     // UI thread, from the widget's destructor.
-    void Invalidate();
-    bool IsAlive() const;
+    void Invalidate() EXCLUDES(m_lock);
+    bool IsAlive() const EXCLUDES(m_lock);
 
 private:
     mutable Mutex m_lock;

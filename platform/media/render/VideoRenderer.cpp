@@ -103,12 +103,11 @@ HRESULT VideoRenderer::OnSample(IMediaSample* sample)
 {
     // Runs on the streaming thread: wait for the time, then only hand the frame on.
     m_samplesReceived.fetch_add(1);
-    AM_MEDIA_TYPE* changed = nullptr;
-    if (sample->GetMediaType(&changed) == S_OK && changed) {
+    AM_MEDIA_TYPE* raw = nullptr;
+    const bool formatChanged = sample->GetMediaType(&raw) == S_OK && raw;
+    if (const MediaTypePtr changed(raw); formatChanged) {
         VideoFormat format;
-        const bool accepted = VideoFormat::FromMediaType(*changed, &format);
-        DeleteMediaType(changed);
-        if (!accepted)
+        if (!VideoFormat::FromMediaType(*changed, &format))
             return VFW_E_TYPE_NOT_ACCEPTED;
         {
             MutexLock lock(m_formatLock);

@@ -44,8 +44,8 @@ public:
     HRESULT Run(REFERENCE_TIME start) override;
 
     // From the pin.
-    void OnFormat(const VideoFormat& format);
-    HRESULT OnSample(IMediaSample* sample);
+    void OnFormat(const VideoFormat& format) EXCLUDES(m_formatLock);
+    HRESULT OnSample(IMediaSample* sample) EXCLUDES(m_formatLock);
     void OnEndOfStream();
     PresentationScheduler& Scheduler() { return m_scheduler; }
 
@@ -60,7 +60,7 @@ public:
     void SetKeepAspect(bool keep);
     bool KeepAspect() const { return m_keepAspect; }
     // Size of the connected video (zeroes before a connection).
-    SIZE NativeSize() const;
+    SIZE NativeSize() const EXCLUDES(m_formatLock);
     HRESULT Repaint();
     void SetWindowPolicy(WindowPolicy policy) { m_policy = policy; }
     bool IsInputConnected() const;

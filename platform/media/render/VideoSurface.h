@@ -32,22 +32,22 @@ public:
 
     // UI thread: makes the child widget inside parent, covering dest (parent's client
     // coordinates). Replaces an earlier child.
-    HRESULT Attach(QWidget* parent, const RECT& dest);
+    HRESULT Attach(QWidget* parent, const RECT& dest) EXCLUDES(m_layoutLock);
     // UI thread: the child widget goes; frames are dropped until the next Attach.
-    void Detach();
+    void Detach() EXCLUDES(m_layoutLock);
     // UI thread: the part of the frame shown (empty: all of it), where it goes, and whether
     // its shape is kept (black around it) or it is stretched.
-    void SetPlacement(const RECT& source, const RECT& dest, bool keepAspect);
+    void SetPlacement(const RECT& source, const RECT& dest, bool keepAspect) EXCLUDES(m_layoutLock);
     // UI thread: draws the last frame again.
     void Repaint();
     // The child widget (null before Attach or once its window is gone). UI thread.
     QWidget* Widget() const { return m_widget.data(); }
 
     // Before streaming starts: the layout of the frames to come; frames shown so far go.
-    void SetFormat(const VideoFormat& format);
+    void SetFormat(const VideoFormat& format) EXCLUDES(m_layoutLock);
     // Streaming thread: hands one frame on; false when it was dropped (no widget, short buffer).
     // YUY2 rows hold whole pixel pairs (an odd width's row ends with a padding pixel).
-    bool Deliver(const BYTE* data, std::size_t length);
+    bool Deliver(const BYTE* data, std::size_t length) EXCLUDES(m_layoutLock);
 
     // Frames the widget has drawn so far (for waiting on the picture).
     int FramesShown() const { return m_framesShown.load(); }
@@ -72,15 +72,15 @@ public:
         SIZE deviceTarget{};  // the widget's size in device pixels
         RECT devicePicture{}; // where the picture goes, in device pixels
     };
-    Layout CurrentLayout() const;
+    Layout CurrentLayout() const EXCLUDES(m_layoutLock);
 
     // UI thread, from the widget: its size or its device pixel ratio changed.
-    void OnWidgetResized(int width, int height, qreal ratio);
+    void OnWidgetResized(int width, int height, qreal ratio) EXCLUDES(m_layoutLock);
     // UI thread, from the widget's paint: follows a device pixel ratio that changed on its own
     // (the window moved to another screen).
     void FollowRatio(QSize size, qreal ratio);
     // UI thread, from the widget's paint: takes the newest frame; true when there was one.
-    bool TakeFrame();
+    bool TakeFrame() EXCLUDES(m_layoutLock);
     void CountShownFrame() { m_framesShown.fetch_add(1); }
 
 protected:

@@ -155,7 +155,7 @@ TEST_F(CaptureFilter, SetFormatChoosesTheTypeOfTheNextConnection)
 {
     AM_MEDIA_TYPE* mjpeg = nullptr;
     ASSERT_EQ(Config()->GetStreamCaps(3, &mjpeg, nullptr), S_OK);
-    reinterpret_cast<VIDEOINFOHEADER*>(mjpeg->pbFormat)->AvgTimePerFrame = 666666; // ask for 15 frames a second
+    reinterpret_cast<VIDEOINFOHEADER*>(mjpeg->pbFormat)->AvgTimePerFrame = 666666; // ask for 15 frames per second
     EXPECT_EQ(Config()->SetFormat(mjpeg), S_OK);
     DeleteMediaType(mjpeg);
 

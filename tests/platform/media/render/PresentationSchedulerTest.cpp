@@ -98,7 +98,7 @@ TEST(PresentationScheduler, PausedShowsTheFirstFrameAndHoldsTheRestUntilRun)
     scheduler.Stop();
     EXPECT_EQ(heldAgain.get(), Decision::Drop);
 }
-constexpr REFERENCE_TIME kFrame = 333333; // 30 frames a second
+constexpr REFERENCE_TIME kFrame = 333333; // 30 frames per second
 
 // What became of a sample: shown or dropped, or still waiting after a second (then the
 // scheduler is stopped to end the wait).

@@ -18,7 +18,7 @@ enum class RendererKind { Enhanced, Mixing9, Mixing7 };
 
 std::string KindName(RendererKind kind);
 CLSID ClassOf(RendererKind kind);
-// The media type a test source offers a renderer for the format: 25 frames a second.
+// The media type a test source offers a renderer for the format: 25 frames per second.
 MediaType VideoTypeOf(const VideoFormat& format);
 
 // One renderer made by its class, configured windowless inside a top-level window of its

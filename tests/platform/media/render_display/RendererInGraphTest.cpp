@@ -89,7 +89,7 @@ TEST_F(RendererInGraph, GraphStopReleasesASampleWaitingForItsTime)
     ASSERT_EQ(m_graph->Render(m_source->OutputPin()), S_OK); // the default renderer takes it
     ASSERT_EQ(m_control->Run(), S_OK);
     const std::vector<BYTE> frame = colour_bars::Make(m_format);
-    // A stream of a frame a second: its next frame is due in a second.
+    // A stream of one frame per second: its next frame is due in a second.
     const REFERENCE_TIME inASecond = 10'000'000;
     const REFERENCE_TIME ends = 2 * inASecond;
     auto sending = std::async(std::launch::async, [&] { return m_source->Push(frame, inASecond, ends); });

@@ -1,5 +1,5 @@
 // The user's hands and eyes on the whole application: start-up, clicks, dialogs, screenshots.
-#include "tests/end_to_end/AppDriver.h"
+#include "tests/support/app/AppDriver.h"
 
 #include <QAction>
 #include <QApplication>
