@@ -243,10 +243,11 @@ class Desktop:
                 return child
         return None
 
-    def find(self, name, role=None, root=None):
-        """The first object of the application named name (and of role role), or None."""
+    def find(self, name=None, role=None, root=None):
+        """The first object of the application named name (any name if None) and of role role
+        (any role if None), or None."""
         def matches(accessible):
-            return accessible.name == name and (role is None or accessible.getRoleName() == role)
+            return (name is None or accessible.name == name) and (role is None or accessible.getRoleName() == role)
         # An object that goes while the search reads it (a closing menu or dialog) ends that
         # search; the next one reads what is there now.
         for attempt in range(3):
@@ -265,7 +266,9 @@ class Desktop:
                 self.dump(child, depth + 1)
 
     def status_text(self):
-        message = self.find("Message", "label")
+        """What the status bar's message pane says: its first label, whatever the language."""
+        bar = self.find(role="status bar")
+        message = self.find(role="label", root=bar) if bar else None
         return message.description if message else None
 
     @staticmethod

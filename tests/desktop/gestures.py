@@ -21,13 +21,19 @@ def renderer_type(profile):
     return profile.get("CameraView", "RendererType", fallback=None)
 
 
-def pane(d):
-    panes = d.find("Panes")
+def camera_pane(d):
+    """The camera pane's accessible object, found by role: the window's parts are named in the
+    resources' language."""
+    panes = d.find(role="split pane")
     check(panes is not None, "the window shows its panes")
     views = [panes.getChildAtIndex(i) for i in range(panes.childCount)]
     camera = [view for view in views if view.getRoleName() == "filler"]
     check(len(camera) == 1, "the camera pane beside the tree: %s" % [v.getRoleName() for v in views])
-    return d.extents(camera[0])
+    return camera[0]
+
+
+def pane(d):
+    return d.extents(camera_pane(d))
 
 
 def open_pane_menu_by_mouse(d):

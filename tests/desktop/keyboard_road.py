@@ -93,8 +93,11 @@ def run(d, lang, rawgen, renderer):
     d.shot("pane-focused-stopped-%s-%s" % (renderer, lang))
     first = pane_menu_by_keys(d, "shift+F10")
     shown = d.items(first)
-    check([checked for _, _, checked in shown] == [r == renderer for r in MNEMONICS],
+    # The renderer items come first; the session's own items follow, disabled while nothing plays.
+    check([checked for _, _, checked in shown[:len(MNEMONICS)]] == [r == renderer for r in MNEMONICS],
           "the pane's menu checks %s: %s" % (renderer, shown))
+    check(not any(enabled for _, enabled, _ in shown[len(MNEMONICS):]),
+          "the session's items are disabled when idle: %s" % (shown,))
     d.keys("Escape")
     d.wait_focus(idle_name, "filler")
     pane_menu_by_keys(d, "Menu")

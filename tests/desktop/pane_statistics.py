@@ -9,18 +9,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import Desktop, check  # noqa: E402
-from gestures import arrow_to, moving, pane  # noqa: E402
+from gestures import arrow_to, camera_pane, moving, pane  # noqa: E402
 
 # What the band's lines begin with in each language.
 RATES = {"en_US": "received ", "zh_CN": "接收 "}
 PROMPTS = {"en_US": ("Statistics", "Show or hide the statistics over the picture"),
            "zh_CN": ("统计信息(S)", "显示或隐藏画面上的统计信息")}
-
-
-def camera_pane(d):
-    panes = d.find("Panes")
-    return [panes.getChildAtIndex(i) for i in range(panes.childCount)
-            if panes.getChildAtIndex(i).getRoleName() == "filler"][0]
 
 
 def play_simulator(d, video):
@@ -49,7 +43,6 @@ def run(d, lang, rawgen):
     play_simulator(d, video)
     box = pane(d)
     d._wait(lambda: moving(d, box), "moving video in the pane")
-    d.give_focus_back()
     d.forget()
     d.keys("F6")
     d.wait_focus(role="filler")
@@ -66,10 +59,16 @@ def run(d, lang, rawgen):
     lines = description.split("\n")
     check(lines[0].startswith("Camera Simulator  320x240 YUY2"), "the first line names the stream: %r" % lines)
     check(lines[1].startswith(RATES[lang]), "the second gives the rates: %r" % lines)
+    # The 4:3 picture is fitted inside the 3-pixel band of the pane's focus frame; the band of
+    # text sits at its top left, 4 pixels in, and darkens whatever the picture has there.
     x, y, w, h = box
-    # The picture is letterboxed in the pane: its top left is where the band sits.
+    inner_w, inner_h = w - 6, h - 6
+    picture_w, picture_h = min(inner_w, inner_h * 4 // 3), min(inner_h, inner_w * 3 // 4)
+    left, top = x + 3 + (inner_w - picture_w) // 2, y + 3 + (inner_h - picture_h) // 2
     d.pump(1.5)
     d.shot("statistics-" + lang)
+    r, g, b = d.pixels(left + 6, top + 6, 1, 1)
+    check(max(r, g, b) < 150, "the band darkens the picture's top left: %s" % ((r, g, b),))
     check(renderer_profile(d.exit_by_keys()) == "1", "the statistics switch is remembered")
 
 

@@ -304,8 +304,10 @@ TEST_P(StatisticsBandTest, ShowsTheTrueCountsOverThePictureAndInTheDescription)
 
     const QString name = QStringLiteral("overlay-%1-%2").arg(QString::fromLatin1(c.renderer),
                                                              c.language == LANG_CHINESE_PRC ? "zh" : "en");
-    // The band's padding, inside its translucent black over the white bar.
-    const QPoint inBand(6, 6);
+    // The band's padding, inside its translucent black over the white bar: the band sits at the
+    // picture's top left, which leaves the pane's focus frame free.
+    const RECT picture = view->PictureArea();
+    const QPoint inBand(picture.left + 6, picture.top + 6);
     QImage shot;
     EXPECT_TRUE(test_env::PumpUntil(
         [&] {
@@ -315,7 +317,7 @@ TEST_P(StatisticsBandTest, ShowsTheTrueCountsOverThePictureAndInTheDescription)
         5000))
         << "band pixel " << qGray(shot.pixel(inBand));
     // Beyond the band the white bar shows as it is.
-    EXPECT_GT(qGray(shot.pixel(6, kHeight - 6)), 230);
+    EXPECT_GT(qGray(shot.pixel(picture.left + 6, picture.bottom - 6)), 230);
 
     Choose(ID_VIEW_STATISTICS);
     EXPECT_FALSE(view->ShowsStatistics());

@@ -197,8 +197,9 @@ def moving(c, box):
 def check_pane(c, window, shot):
     """The picture plays in the pane of the window at (x, y, width, height), black bars beside it."""
     x, y, width, height = window
-    # The pane, in logical coordinates: right of the tree and its splitter, between the bars.
-    pane = (x + 207, y + 56, width - 207, height - 56 - 26)
+    # The picture's box, in logical coordinates: right of the tree and its splitter, between the
+    # bars, inside the 3-pixel band the pane keeps for its focus frame.
+    pane = (x + 207, y + 56, width - 207 - 3, height - 56 - 26)
     picture_w = pane[3] * 4 // 3
     check(pane[2] - picture_w > 16, "the pane is wider than the picture: %s" % (pane,))
     left = pane[0] + (pane[2] - picture_w) // 2

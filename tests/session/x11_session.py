@@ -266,13 +266,15 @@ def case_second_signal(s):
 
 
 def pane_box(s):
-    """The camera pane's rectangle on the screen, in device pixels: right of the tree (200 wide
-    and the splitter bar), between the bars at the top and the status bar."""
+    """The picture's rectangle in the camera pane, in device pixels: right of the tree (200 wide
+    and the splitter bar), between the bars at the top and the status bar, inside the 3-pixel
+    band the pane keeps for its focus frame."""
     x, y, w, h = s.geometry()
     left = x + int(207 * s.scale)
     top = y + int(56 * s.scale)
+    right = x + w - int(3 * s.scale)
     bottom = y + h - int(26 * s.scale)
-    return left, top, x + w - left, bottom - top
+    return left, top, right - left, bottom - top
 
 
 def case_scaled(s, renderer):

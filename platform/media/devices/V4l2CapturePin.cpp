@@ -409,9 +409,9 @@ bool V4l2CapturePin::DeliverBuffer(const v4l2_buffer& buffer)
     REFERENCE_TIME stop = start + (vih && vih->AvgTimePerFrame > 0 ? vih->AvgTimePerFrame : 1);
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
-    const HRESULT delivered = Deliver(sample.get());
+    // Counted before it goes: whoever sees the frame downstream also sees it counted.
     m_framesDelivered.fetch_add(1, std::memory_order_relaxed);
-    return delivered == S_OK;
+    return Deliver(sample.get()) == S_OK;
 }
 
 void V4l2CapturePin::CountDropped(const v4l2_buffer& buffer)

@@ -235,17 +235,18 @@ void GlVideoWindow::Render()
         program.disableAttributeArray(0);
         program.disableAttributeArray(1);
         program.release();
-        DrawOverlay(layout.picture, ratio);
+        DrawOverlay(placed, ratio);
     }
     m_context->swapBuffers(this);
     if (fresh && drawable)
         m_surface->CountShownFrame();
 }
 
-void GlVideoWindow::DrawOverlay(const RECT& picture, qreal ratio)
+void GlVideoWindow::DrawOverlay(const RECT& devicePicture, qreal ratio)
 {
     const OverlayBand& overlay = m_surface->Overlay();
-    const QRect band = overlay.PlaceIn(ToQRect(picture));
+    // In device pixels, one texel to a pixel, as the picture is placed.
+    const QRect band = overlay.PlaceIn(ToQRect(devicePicture));
     if (band.isEmpty())
         return;
     glActiveTexture(GL_TEXTURE0);
@@ -259,9 +260,9 @@ void GlVideoWindow::DrawOverlay(const RECT& picture, qreal ratio)
         m_overlayGeneration = overlay.Generation();
     }
     const QSize full = overlay.Image().size();
-    glViewport(static_cast<GLint>((band.left() - m_origin.x()) * ratio),
-               static_cast<GLint>((height() - (band.top() + band.height() - m_origin.y())) * ratio),
-               static_cast<GLsizei>(band.width() * ratio), static_cast<GLsizei>(band.height() * ratio));
+    glViewport(static_cast<GLint>(band.left() - qRound(m_origin.x() * ratio)),
+               static_cast<GLint>(qRound(height() * ratio) - (band.top() + band.height() - qRound(m_origin.y() * ratio))),
+               static_cast<GLsizei>(band.width()), static_cast<GLsizei>(band.height()));
     // The part of the band that fits; image row 0 is its top.
     const GLfloat u1 = static_cast<GLfloat>(band.width()) / static_cast<GLfloat>(full.width());
     const GLfloat v1 = static_cast<GLfloat>(band.height()) / static_cast<GLfloat>(full.height());

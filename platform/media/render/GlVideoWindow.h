@@ -42,7 +42,7 @@ private:
     bool Build(Program& built, const char* define);
     void Upload(const VideoFormat& format, const BYTE* data);
     // Blends the surface's statistics band over the top left of the picture just drawn.
-    void DrawOverlay(const RECT& picture, qreal ratio);
+    void DrawOverlay(const RECT& devicePicture, qreal ratio);
     void Release();
 
     GlVideoSurface* m_surface;

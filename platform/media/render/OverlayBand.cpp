@@ -13,11 +13,12 @@ constexpr int kPointSize = 8;
 constexpr int kBandAlpha = 150;
 } // namespace
 
-void OverlayBand::SetText(const QString& text)
+void OverlayBand::SetText(const QString& text, qreal ratio)
 {
-    if (text == m_text)
+    if (text == m_text && ratio == m_ratio)
         return;
     m_text = text;
+    m_ratio = ratio > 0 ? ratio : 1.0;
     ++m_generation;
     if (text.isEmpty()) {
         m_image = QImage();
@@ -32,9 +33,11 @@ void OverlayBand::SetText(const QString& text)
         width = std::max(width, metrics.horizontalAdvance(line));
     const int lineHeight = metrics.height();
     const QSize size(width + 2 * kPadding, lineHeight * static_cast<int>(lines.size()) + 2 * kPadding);
-    m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // Laid out in points and drawn in device pixels, so the band keeps its size on a dense screen.
+    m_image = QImage((QSizeF(size) * m_ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     m_image.fill(QColor(0, 0, 0, kBandAlpha));
     QPainter painter(&m_image);
+    painter.scale(m_ratio, m_ratio);
     painter.setFont(font);
     painter.setPen(Qt::white);
     int y = kPadding + metrics.ascent();
@@ -49,6 +52,7 @@ QRect OverlayBand::PlaceIn(const QRect& picture) const
 {
     if (m_image.isNull() || picture.isEmpty())
         return QRect();
-    const QRect band(picture.topLeft() + QPoint(kMargin, kMargin), m_image.size());
+    const int margin = qRound(kMargin * m_ratio);
+    const QRect band(picture.topLeft() + QPoint(margin, margin), m_image.size());
     return band.intersected(picture);
 }

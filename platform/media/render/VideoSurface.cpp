@@ -74,7 +74,7 @@ void VideoSurface::SetPlacement(const RECT& source, const RECT& dest, bool keepA
 
 void VideoSurface::SetOverlayText(const QString& text)
 {
-    m_overlay.SetText(text);
+    m_overlay.SetText(text, m_widget ? m_widget->devicePixelRatioF() : 1.0);
     Repaint();
 }
 
