@@ -34,7 +34,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_wndDlgBar.Create(this, IDD_DIALOGBAR, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR))
         return -1;
     if (!m_wndReBar.Create(this, RBS_BANDBORDERS,
-                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP |
+                               CBRS_BORDER_BOTTOM,
                            AFX_IDW_REBAR) ||
         !m_wndReBar.AddBar(&m_wndToolBar, QString(), nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP) ||
         !m_wndReBar.AddBar(&m_wndDlgBar, QString(), nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP))

@@ -15,8 +15,8 @@ struct Pair {
     FrameLayout to;
 };
 constexpr Pair kPairs[] = {
-    {FrameLayout::YUY2, FrameLayout::I420}, {FrameLayout::UYVY, FrameLayout::YUY2},
-    {FrameLayout::NV12, FrameLayout::YUY2}, {FrameLayout::I420, FrameLayout::YUY2},
+    {FrameLayout::YUY2, FrameLayout::I420},  {FrameLayout::UYVY, FrameLayout::YUY2},
+    {FrameLayout::NV12, FrameLayout::YUY2},  {FrameLayout::I420, FrameLayout::YUY2},
     {FrameLayout::RGB24, FrameLayout::YUY2}, {FrameLayout::RGB32, FrameLayout::I420},
     {FrameLayout::RGB32, FrameLayout::YUY2}, {FrameLayout::RGB24, FrameLayout::I420},
 };

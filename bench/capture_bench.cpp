@@ -205,8 +205,8 @@ int main(int argc, char** argv)
     }
     for (const CameraFormat& format : formats)
         for (const auto& [width, height] : sizes) {
-            const std::string name =
-                std::string("Capture/") + format.name + "/" + std::to_string(width) + "x" + std::to_string(height);
+            const std::string name = std::string("Capture/") + format.name + "/" + std::to_string(width) + "x" +
+                                     std::to_string(height);
             benchmark::RegisterBenchmark(name.c_str(), Capture, format, width, height)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);

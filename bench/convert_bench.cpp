@@ -7,16 +7,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
-#include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <libyuv/convert_from.h>
 #include <netinet/in.h>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -27,8 +27,8 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/media/MediaPlatform.h"
 #include "platform/media/com/ClassRegistry.h"
-#include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/com/ComPtr.h"
+#include "platform/media/filters/SampleGrabberInterfaces.h"
 #include "platform/media/graph/MemAllocator.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameConverter.h"
@@ -278,7 +278,8 @@ void SimulatorGraph(benchmark::State& state)
         ComPtr<IMediaControl> control;
         VMR9 renderer;
         if (SUCCEEDED(hr))
-            hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void());
+            hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  graph.put_void());
         if (SUCCEEDED(hr))
             hr = graph.As(control);
         if (SUCCEEDED(hr))
@@ -316,8 +317,9 @@ void SimulatorGraph(benchmark::State& state)
         const double videoSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
         state.counters["cpu_s_per_video_s"] = (ProcessCpuSeconds() - cpuBefore) / videoSeconds;
         allocations->Report(state, static_cast<double>(frames));
-        state.counters["ui_allocs_per_frame"] =
-            frames > 0 ? static_cast<double>(allocations->OwnThreadAllocations()) / static_cast<double>(frames) : 0.0;
+        state.counters["ui_allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations->OwnThreadAllocations()) /
+                                                                 static_cast<double>(frames)
+                                                           : 0.0;
         graph->RemoveFilter(grabberFilter.get());
         graph->RemoveFilter(source.get());
     }
@@ -328,7 +330,8 @@ const bool kRegistered = [] {
         const std::string dims = std::to_string(size.width) + "x" + std::to_string(size.height);
         for (const RawLayout layout : kLayouts) {
             const RawFrameLayout frame{layout, size.width, size.height};
-            benchmark::RegisterBenchmark(("ConvertToYUY2/" + std::string(Name(layout)) + "/" + dims).c_str(), Convert, frame);
+            benchmark::RegisterBenchmark(("ConvertToYUY2/" + std::string(Name(layout)) + "/" + dims).c_str(), Convert,
+                                         frame);
             benchmark::RegisterBenchmark(("memcpy/" + std::string(Name(layout)) + "/" + dims).c_str(), Memcpy, frame);
         }
         benchmark::RegisterBenchmark(("libyuv_I420ToYUY2/" + dims).c_str(), LibyuvI420ToYUY2, size);
@@ -336,7 +339,9 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("FillBuffer/udp/YV12/" + dims).c_str(), FillBuffer, size, true);
     }
     benchmark::RegisterBenchmark("UdpReceive/YV12/176x144", UdpReceive);
-    benchmark::RegisterBenchmark("SimulatorGraph/YUY2/1080x1920/30fps", SimulatorGraph)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SimulatorGraph/YUY2/1080x1920/30fps", SimulatorGraph)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 } // namespace

@@ -81,7 +81,10 @@ class NullSink final : public CBaseFilter {
 public:
     class Pin final : public CBaseInputPin {
     public:
-        Pin(NullSink* filter, HRESULT* phr) : CBaseInputPin(L"null sink pin", filter, filter->pStateLock(), phr, L"In"), m_sink(filter) {}
+        Pin(NullSink* filter, HRESULT* phr)
+            : CBaseInputPin(L"null sink pin", filter, filter->pStateLock(), phr, L"In"), m_sink(filter)
+        {
+        }
         HRESULT CheckMediaType(const MediaType*) override { return S_OK; }
         HRESULT Receive(IMediaSample* sample) override
         {
@@ -127,7 +130,8 @@ void GraphThroughput(benchmark::State& state, LONG width, LONG height)
 {
     RegisterMediaPlatform();
     ComPtr<IGraphBuilder> graph;
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()))) {
+    if (FAILED(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()))) {
         state.SkipWithError("no filter graph");
         return;
     }

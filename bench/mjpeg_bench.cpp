@@ -32,7 +32,8 @@ std::vector<std::uint8_t> Scene(int width, int height)
             const double shade = 0.5 + 0.5 * std::sin(x / 97.0) * std::cos(y / 61.0);
             const bool edge = ((x / 240) + (y / 180)) % 2 == 0;
             std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            p[0] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(shade * 200) + grain + (edge ? 40 : 0), 0, 255));
+            p[0] = static_cast<std::uint8_t>(
+                std::clamp(static_cast<int>(shade * 200) + grain + (edge ? 40 : 0), 0, 255));
             p[1] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(x * 255 / width) + grain, 0, 255));
             p[2] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(y * 255 / height) + grain, 0, 255));
         }
@@ -108,14 +109,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("MjpegDecoder/1920x1080", Decoder, TJSAMP_420, MEDIASUBTYPE_YUY2, FOURCC_YUY2,
                                  WORD{16})
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MjpegDecoder/1920x1080/I420", Decoder, TJSAMP_420, MEDIASUBTYPE_I420,
-                                 FOURCC_I420, WORD{12})
+    benchmark::RegisterBenchmark("MjpegDecoder/1920x1080/I420", Decoder, TJSAMP_420, MEDIASUBTYPE_I420, FOURCC_I420,
+                                 WORD{12})
         ->Unit(benchmark::kMillisecond);
     // Webcams often send 4:2:2: libjpeg-turbo into its 4:2:2 planes, the filter into YUY2.
-    benchmark::RegisterBenchmark("turbojpeg/1920x1080/422", Turbojpeg, TJSAMP_422)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MjpegDecoder/1920x1080/422", Decoder, TJSAMP_422, MEDIASUBTYPE_YUY2,
-                                 FOURCC_YUY2, WORD{16})
+    benchmark::RegisterBenchmark("turbojpeg/1920x1080/422", Turbojpeg, TJSAMP_422)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MjpegDecoder/1920x1080/422", Decoder, TJSAMP_422, MEDIASUBTYPE_YUY2, FOURCC_YUY2,
+                                 WORD{16})
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <benchmark/benchmark.h>
 #include <libyuv/scale_argb.h>
 
 #include "platform/media/render/BilinearScaler.h"

@@ -123,18 +123,17 @@ int main(int argc, char** argv)
     allocator->Decommit();
 
     const double completed = static_cast<double>(after.framesComplete - before.framesComplete);
-    std::printf("vidmo cpu_s_per_s=%.3f frames_complete_per_s=%.2f frames_delivered_per_s=%.2f "
-                "cpu_ms_per_frame=%.3f packets=%llu packets_lost=%llu malformed=%llu concealed=%llu "
-                "rcvbuf_granted=%d allocations=%llu\n",
-                cpu / elapsed, completed / elapsed,
-                static_cast<double>(after.framesDelivered - before.framesDelivered) / elapsed,
-                completed > 0 ? 1000.0 * cpu / completed : 0.0,
-                static_cast<unsigned long long>(after.packets - before.packets),
-                static_cast<unsigned long long>(after.packetsLost - before.packetsLost),
-                static_cast<unsigned long long>(after.packetsMalformed - before.packetsMalformed),
-                static_cast<unsigned long long>(after.framesConcealed - before.framesConcealed),
-                source->Pin()->Rtp()->GrantedReceiveBuffer(),
-                static_cast<unsigned long long>(allocations.Allocations()));
+    std::printf(
+        "vidmo cpu_s_per_s=%.3f frames_complete_per_s=%.2f frames_delivered_per_s=%.2f "
+        "cpu_ms_per_frame=%.3f packets=%llu packets_lost=%llu malformed=%llu concealed=%llu "
+        "rcvbuf_granted=%d allocations=%llu\n",
+        cpu / elapsed, completed / elapsed,
+        static_cast<double>(after.framesDelivered - before.framesDelivered) / elapsed,
+        completed > 0 ? 1000.0 * cpu / completed : 0.0, static_cast<unsigned long long>(after.packets - before.packets),
+        static_cast<unsigned long long>(after.packetsLost - before.packetsLost),
+        static_cast<unsigned long long>(after.packetsMalformed - before.packetsMalformed),
+        static_cast<unsigned long long>(after.framesConcealed - before.framesConcealed),
+        source->Pin()->Rtp()->GrantedReceiveBuffer(), static_cast<unsigned long long>(allocations.Allocations()));
     std::fflush(stdout);
     // The socket stays open a little, so that the kernel's count of its drops can be read.
     std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -13,9 +13,9 @@
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/com/Variant.h"
+#include "platform/media/devices/CaptureDeviceError.h"
 #include "platform/media/devices/CaptureDeviceWatch.h"
 #include "platform/media/devices/DeviceInterfaces.h"
-#include "platform/media/devices/CaptureDeviceError.h"
 #include "simulator/PushSource.h"
 #include "simulator/RawVideoDlg.h"
 

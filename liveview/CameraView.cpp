@@ -8,9 +8,9 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/framework/CmdUI.h"
 #include "platform/framework/FileDialog.h"
+#include "platform/framework/Menu.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/Resources.h"
-#include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
 #include "platform/media/com/ClassRegistry.h"
 #include "platform/media/filters/SampleGrabberInterfaces.h"
@@ -376,8 +376,9 @@ void CCameraView::OnSavePicture()
 {
     if (!m_outputs.IsRunning())
         return;
-    CFileDialog dialog(false, QStringLiteral("png"), QStringLiteral("picture.png"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       Resources::LoadString(IDS_PICTURE_FILTER), GetSafeHwnd());
+    CFileDialog dialog(false, QStringLiteral("png"), QStringLiteral("picture.png"),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, Resources::LoadString(IDS_PICTURE_FILTER),
+                       GetSafeHwnd());
     if (dialog.DoModal() != IDOK)
         return;
     QString error;
@@ -393,8 +394,8 @@ void CCameraView::OnRecord()
     }
     if (!m_outputs.IsRunning())
         return;
-    CFileDialog dialog(false, QStringLiteral("y4m"), QStringLiteral("recording.y4m"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       Resources::LoadString(IDS_RECORD_FILTER), GetSafeHwnd());
+    CFileDialog dialog(false, QStringLiteral("y4m"), QStringLiteral("recording.y4m"),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, Resources::LoadString(IDS_RECORD_FILTER), GetSafeHwnd());
     // The session may have ended while the dialog was open.
     if (dialog.DoModal() != IDOK || !m_outputs.IsRunning())
         return;
@@ -424,10 +425,7 @@ void CCameraView::OnUpdateViewStatistics(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_bShowStatistics ? 1 : 0);
 }
 
-void CCameraView::OnUpdateSavePicture(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(m_outputs.IsRunning());
-}
+void CCameraView::OnUpdateSavePicture(CCmdUI* pCmdUI) { pCmdUI->Enable(m_outputs.IsRunning()); }
 
 void CCameraView::OnUpdateRecord(CCmdUI* pCmdUI)
 {
@@ -481,20 +479,11 @@ void CCameraView::OnContextMenu(CWnd*, CPoint pos)
     menu.DestroyMenu();
 }
 
-void CCameraView::OnViewEvr()
-{
-    m_nRendererType = kEvr;
-}
+void CCameraView::OnViewEvr() { m_nRendererType = kEvr; }
 
-void CCameraView::OnViewVmr9()
-{
-    m_nRendererType = kVmr9;
-}
+void CCameraView::OnViewVmr9() { m_nRendererType = kVmr9; }
 
-void CCameraView::OnViewVmr7()
-{
-    m_nRendererType = kVmr7;
-}
+void CCameraView::OnViewVmr7() { m_nRendererType = kVmr7; }
 
 void CCameraView::UpdateRendererItem(CCmdUI* pCmdUI, int type)
 {
@@ -502,17 +491,8 @@ void CCameraView::UpdateRendererItem(CCmdUI* pCmdUI, int type)
     pCmdUI->SetCheck(m_nRendererType == type ? 1 : 0);
 }
 
-void CCameraView::OnUpdateViewEvr(CCmdUI* pCmdUI)
-{
-    UpdateRendererItem(pCmdUI, kEvr);
-}
+void CCameraView::OnUpdateViewEvr(CCmdUI* pCmdUI) { UpdateRendererItem(pCmdUI, kEvr); }
 
-void CCameraView::OnUpdateViewVmr9(CCmdUI* pCmdUI)
-{
-    UpdateRendererItem(pCmdUI, kVmr9);
-}
+void CCameraView::OnUpdateViewVmr9(CCmdUI* pCmdUI) { UpdateRendererItem(pCmdUI, kVmr9); }
 
-void CCameraView::OnUpdateViewVmr7(CCmdUI* pCmdUI)
-{
-    UpdateRendererItem(pCmdUI, kVmr7);
-}
+void CCameraView::OnUpdateViewVmr7(CCmdUI* pCmdUI) { UpdateRendererItem(pCmdUI, kVmr7); }

@@ -11,10 +11,7 @@ EVR::~EVR()
     m_pDisplayControl = nullptr;
 }
 
-bool EVR::IsConfigured()
-{
-    return static_cast<bool>(m_pDisplayControl);
-}
+bool EVR::IsConfigured() { return static_cast<bool>(m_pDisplayControl); }
 
 HRESULT EVR::AttachToGraph(IGraphBuilder* graph, HWND window)
 {
@@ -62,15 +59,9 @@ HRESULT EVR::SetVideoRect(HWND window, const RECT* destination)
     return m_pDisplayControl->SetVideoPosition(nullptr, &placed);
 }
 
-HRESULT EVR::RepaintFrame(HWND, HDC)
-{
-    return m_pDisplayControl ? m_pDisplayControl->RepaintVideo() : S_OK;
-}
+HRESULT EVR::RepaintFrame(HWND, HDC) { return m_pDisplayControl ? m_pDisplayControl->RepaintVideo() : S_OK; }
 
-HRESULT EVR::NotifyDisplayModeChange()
-{
-    return S_OK;
-}
+HRESULT EVR::NotifyDisplayModeChange() { return S_OK; }
 
 ComPtr<IVideoOverlay> EVR::Overlay()
 {

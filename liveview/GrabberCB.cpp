@@ -21,20 +21,11 @@ HRESULT CGrabberCB::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG CGrabberCB::AddRef()
-{
-    return 1;
-}
+ULONG CGrabberCB::AddRef() { return 1; }
 
-ULONG CGrabberCB::Release()
-{
-    return 2;
-}
+ULONG CGrabberCB::Release() { return 2; }
 
-HRESULT CGrabberCB::SampleCB(double, IMediaSample*)
-{
-    return E_NOTIMPL;
-}
+HRESULT CGrabberCB::SampleCB(double, IMediaSample*) { return E_NOTIMPL; }
 
 void CGrabberCB::SetFileSink(FrameFileSink* sink)
 {

@@ -133,7 +133,8 @@ void RtpVideoSender::SendFrame(const FrameQueue::Frame& frame)
     const std::size_t lineBytes = static_cast<std::size_t>(m_width) * 2;
     const auto lines = static_cast<std::size_t>(m_height);
     const std::size_t room = kMaxDatagram - kRtpHeader - kExtendedSequence;
-    const std::size_t packets = std::max<std::size_t>(1, (lineBytes * lines + room - kLineHeader - 1) / (room - kLineHeader));
+    const std::size_t packets = std::max<std::size_t>(1, (lineBytes * lines + room - kLineHeader - 1) /
+                                                             (room - kLineHeader));
     const double period = m_rate.IsKnown() ? m_rate.Period() : kUnknownPeriod;
     const auto spacing = std::chrono::duration<double>(period * kPacedShare / static_cast<double>(packets));
     const auto start = std::chrono::steady_clock::now();

@@ -117,8 +117,8 @@ bool SendVideoDialog::SaveSdp(const QString& path, QString* error) const
 
 void SendVideoDialog::OnSave()
 {
-    CFileDialog dialog(false, QStringLiteral("sdp"), QStringLiteral("vidmo.sdp"), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       Resources::LoadString(IDS_SDP_FILTER), this);
+    CFileDialog dialog(false, QStringLiteral("sdp"), QStringLiteral("vidmo.sdp"),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, Resources::LoadString(IDS_SDP_FILTER), this);
     if (dialog.DoModal() != IDOK)
         return;
     QString error;

@@ -79,7 +79,7 @@ private:
     bool m_bShowStatistics = false;
     std::unique_ptr<Y4mRecorder> m_pRecorder;
     QString m_strRecordPath;
-    unsigned m_nRecording = 0; // which recording a late error report belongs to
+    unsigned m_nRecording = 0;           // which recording a late error report belongs to
     RtpVideoSender* m_pSender = nullptr; // owned by the grabber as its stream sink
     // Totals of recordings and streams of this session that have already stopped.
     std::uint64_t m_recordedBefore = 0;

@@ -34,7 +34,8 @@ Y4mRecorder::Y4mRecorder(CFile& file, int width, int height, FrameRate rate, std
       m_onError(std::move(onError)), m_queue(kQueuedFrames, GrabberBytes(width, height))
 {
     if (width % 2 != 0 || height % 2 != 0) {
-        const std::size_t chroma = static_cast<std::size_t>((width + 1) / 2) * static_cast<std::size_t>((height + 1) / 2);
+        const std::size_t chroma = static_cast<std::size_t>((width + 1) / 2) *
+                                   static_cast<std::size_t>((height + 1) / 2);
         m_repacked.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 2 * chroma);
     }
     m_thread = std::thread([this] { Run(); });

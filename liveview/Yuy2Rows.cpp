@@ -180,8 +180,8 @@ void ConvertRowsWith(const std::uint8_t* source, std::size_t width, std::size_t 
 
 namespace yuy2_rows {
 
-void ConvertRows(const std::uint8_t* source, std::size_t width, std::size_t rows, std::uint8_t* luma,
-                 std::uint8_t* cb, std::uint8_t* cr)
+void ConvertRows(const std::uint8_t* source, std::size_t width, std::size_t rows, std::uint8_t* luma, std::uint8_t* cb,
+                 std::uint8_t* cr)
 {
 #if defined(__x86_64__)
     if (width / 2 >= Avx2Kernel::kPairs && HasAvx2())

@@ -14,10 +14,14 @@ namespace {
 QString ItemTextOf(RawLayout layout)
 {
     switch (layout) {
-    case RawLayout::YV12: return QStringLiteral("YV12");
-    case RawLayout::IYUV: return QStringLiteral("IYUV(I420)");
-    case RawLayout::Y800: return QStringLiteral("Y800(Y8/GREY)");
-    case RawLayout::YUY2: break;
+    case RawLayout::YV12:
+        return QStringLiteral("YV12");
+    case RawLayout::IYUV:
+        return QStringLiteral("IYUV(I420)");
+    case RawLayout::Y800:
+        return QStringLiteral("Y800(Y8/GREY)");
+    case RawLayout::YUY2:
+        break;
     }
     return QStringLiteral("YUY2");
 }
@@ -133,10 +137,13 @@ QString DescribeStream(RawVideoSettings& settings)
     case SourceName::Rtp:
         settings.source = FrameSource::Rtp;
         return CheckRtpLayout(settings);
-    case SourceName::Sdp: return FromSdp(settings);
-    case SourceName::Y4m: return FromY4m(settings);
+    case SourceName::Sdp:
+        return FromSdp(settings);
+    case SourceName::Y4m:
+        return FromY4m(settings);
     case SourceName::RawFile:
-    case SourceName::Udp: break;
+    case SourceName::Udp:
+        break;
     }
     return {};
 }

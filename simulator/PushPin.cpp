@@ -336,7 +336,8 @@ HRESULT CPushPin::FillRtpFrame(BYTE* data, IMediaSample* sample)
             }
         }
         // Wait for a frame (or, while early, for the time to pass) and for the worker's requests.
-        std::array<pollfd, 2> fds{{{RequestEvent(), POLLIN, 0}, {early > 0 ? -1 : frames.FrameReadyEvent(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{
+            {{RequestEvent(), POLLIN, 0}, {early > 0 ? -1 : frames.FrameReadyEvent(), POLLIN, 0}}};
         const int timeout = early > 0 ? static_cast<int>(early / 10'000 + 1) : -1;
         ::poll(fds.data(), fds.size(), timeout);
         if (fds[0].revents != 0)

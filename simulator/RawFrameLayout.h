@@ -35,10 +35,14 @@ struct RawFrameLayout {
     constexpr const PixelFormatInfo& Info() const
     {
         switch (layout) {
-        case RawLayout::YV12: return PixelFormatInfo::Of(PixelFormat::YV12);
-        case RawLayout::IYUV: return PixelFormatInfo::Of(PixelFormat::I420);
-        case RawLayout::Y800: return PixelFormatInfo::Of(PixelFormat::Y800);
-        case RawLayout::YUY2: break;
+        case RawLayout::YV12:
+            return PixelFormatInfo::Of(PixelFormat::YV12);
+        case RawLayout::IYUV:
+            return PixelFormatInfo::Of(PixelFormat::I420);
+        case RawLayout::Y800:
+            return PixelFormatInfo::Of(PixelFormat::Y800);
+        case RawLayout::YUY2:
+            break;
         }
         return Yuy2Info();
     }

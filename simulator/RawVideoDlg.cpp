@@ -50,7 +50,8 @@ int UserLanguage()
 bool LeadingInteger(const QString& text, int& value)
 {
     int pos = 0;
-    while (pos < text.size() && (text[pos] == QLatin1Char(' ') || (text[pos] >= QLatin1Char('\t') && text[pos] <= QLatin1Char('\r'))))
+    while (pos < text.size() &&
+           (text[pos] == QLatin1Char(' ') || (text[pos] >= QLatin1Char('\t') && text[pos] <= QLatin1Char('\r'))))
         ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
@@ -163,7 +164,7 @@ void CRawVideoDlg::ExamineName()
     }
     CFileStatus status;
     m_strSizeText = CFile::GetStatus(m_strFileName, status) ? QStringLiteral("%1 bytes").arg(status.m_size)
-                                                             : QStringLiteral("(Unknown)");
+                                                            : QStringLiteral("(Unknown)");
 }
 
 void CRawVideoDlg::OnFileNameChange()

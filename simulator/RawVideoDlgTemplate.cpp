@@ -15,7 +15,8 @@ DialogTemplate RawVideoDlgTemplate(int language)
     t.closeBox = true;
     const auto add = [&t](ControlKind kind, int id, const char* text, int x, int y, int cx, int cy, unsigned style = 0,
                           QStringList items = {}) {
-        t.controls.push_back(DialogControl{kind, id, QString::fromUtf8(text), QRect(x, y, cx, cy), style, std::move(items)});
+        t.controls.push_back(
+            DialogControl{kind, id, QString::fromUtf8(text), QRect(x, y, cx, cy), style, std::move(items)});
     };
     add(ControlKind::DefPushButton, IDOK, "OK", 205, 163, 50, 14);
     add(ControlKind::PushButton, IDCANCEL, "Cancel", 259, 163, 50, 14);
@@ -25,7 +26,8 @@ DialogTemplate RawVideoDlgTemplate(int language)
     add(ControlKind::Label, IDC_FILESIZE, "(Unknown)", 54, 47, 209, 8);
     add(ControlKind::Label, IDC_STATIC, "Four CC:", 7, 71, 37, 8);
     add(ControlKind::DropDownList, IDC_FOURCC, "", 40, 71, 66, 106, 0,
-        {QStringLiteral("YV12"), QStringLiteral("IYUV(I420)"), QStringLiteral("Y800(Y8/GREY)"), QStringLiteral("YUY2")});
+        {QStringLiteral("YV12"), QStringLiteral("IYUV(I420)"), QStringLiteral("Y800(Y8/GREY)"),
+         QStringLiteral("YUY2")});
     add(ControlKind::Label, IDC_STATIC, "Head:", 7, 89, 40, 8);
     add(ControlKind::Edit, IDC_HEAD, "", 66, 89, 40, 14, kStyleBorder | kStyleAutoHScroll);
     add(ControlKind::Label, IDC_STATIC, "Width:", 7, 116, 40, 8);

@@ -12,17 +12,17 @@ enum class FrameSource {
 };
 
 struct RawVideoSettings {
-    int fps = 0;     // frames per second, 1..30
-    int head = 0;    // bytes before the first frame of the file, 0..10000
-    int height = 0;  // pixels, 1..1920
-    int width = 0;   // pixels, 1..1080
-    int port = 0;    // UDP port 1..65535; 0 means the frames come from fileName
+    int fps = 0;    // frames per second, 1..30
+    int head = 0;   // bytes before the first frame of the file, 0..10000
+    int height = 0; // pixels, 1..1920
+    int width = 0;  // pixels, 1..1080
+    int port = 0;   // UDP port 1..65535; 0 means the frames come from fileName
     QString fileName;
-    QString fourCC;  // an item text of the FourCC list: its first four characters name the layout
+    QString fourCC; // an item text of the FourCC list: its first four characters name the layout
 
     // A stream that describes itself brings its own size (up to 4096 x 4096) and rate.
     FrameSource source = FrameSource::Raw;
-    std::int64_t frameDuration = 0; // 100 ns units per frame; 0: 10,000,000 / fps
-    int payloadType = -1;           // the RTP payload type taken; -1: any
+    std::int64_t frameDuration = 0;   // 100 ns units per frame; 0: 10,000,000 / fps
+    int payloadType = -1;             // the RTP payload type taken; -1: any
     std::uint32_t multicastGroup = 0; // an RTP group to join, network byte order; 0: none
 };

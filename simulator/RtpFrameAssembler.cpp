@@ -78,8 +78,7 @@ void RtpFrameAssembler::OnPacket(const std::uint8_t* data, std::size_t size, std
     RtpTotals& totals = m_counters.totals;
     ++totals.packets;
     totals.bytes += size;
-    if (!m_assembling || !m_packet.Parse(data, size) ||
-        (m_payloadType >= 0 && m_packet.payloadType != m_payloadType)) {
+    if (!m_assembling || !m_packet.Parse(data, size) || (m_payloadType >= 0 && m_packet.payloadType != m_payloadType)) {
         ++totals.malformed;
         return;
     }
@@ -101,7 +100,7 @@ void RtpFrameAssembler::OnPacket(const std::uint8_t* data, std::size_t size, std
     const std::uint32_t timestamp = m_packet.timestamp;
     if (m_inFrame && timestamp != m_frameTimestamp) {
         if (!Later(timestamp, m_frameTimestamp))
-            return; // a late packet of a frame already handed on
+            return;      // a late packet of a frame already handed on
         CompleteFrame(); // its marker was lost
     }
     if (!m_inFrame) {
@@ -154,8 +153,8 @@ void RtpFrameAssembler::PlaceSegment(const RtpSegment& segment, bool& malformed)
             v[g] = p[5];
         }
     } else {
-        UyvyToYuy2(frame + static_cast<std::size_t>(line) * w * 2 + static_cast<std::size_t>(offset) * 2, segment.pixels,
-                   groups);
+        UyvyToYuy2(frame + static_cast<std::size_t>(line) * w * 2 + static_cast<std::size_t>(offset) * 2,
+                   segment.pixels, groups);
     }
     // Marks groups [firstGroup, firstGroup + groups) as placed.
     std::uint64_t* words = m_coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_wordsPerRow);
@@ -185,8 +184,8 @@ void RtpFrameAssembler::CompleteFrame()
     m_completedTimestamp = m_frameTimestamp;
     bool concealed = false;
     for (int row = 0; row < m_rows; ++row) {
-        const std::uint64_t* words =
-            m_coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_wordsPerRow);
+        const std::uint64_t* words = m_coverage.data() +
+                                     static_cast<std::size_t>(row) * static_cast<std::size_t>(m_wordsPerRow);
         int placed = 0;
         for (int i = 0; i < m_wordsPerRow; ++i)
             placed += std::popcount(words[i]);
@@ -214,7 +213,8 @@ void RtpFrameAssembler::CompleteFrame()
 
 void RtpFrameAssembler::ConcealRow(int row)
 {
-    const std::uint64_t* words = m_coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_wordsPerRow);
+    const std::uint64_t* words = m_coverage.data() +
+                                 static_cast<std::size_t>(row) * static_cast<std::size_t>(m_wordsPerRow);
     int group = 0;
     while (group < m_groupsPerRow) {
         const auto placed = [&](int g) { return (words[g / 64] >> (g % 64)) & 1u; };
@@ -235,7 +235,9 @@ void RtpFrameAssembler::CopyGroups(int row, int firstGroup, int groups)
     const auto g = static_cast<std::size_t>(firstGroup);
     const auto n = static_cast<std::size_t>(groups);
     const auto r = static_cast<std::size_t>(row);
-    const auto copy = [&](std::size_t at, std::size_t bytes) { std::memcpy(m_assembling + at, m_previous + at, bytes); };
+    const auto copy = [&](std::size_t at, std::size_t bytes) {
+        std::memcpy(m_assembling + at, m_previous + at, bytes);
+    };
     if (m_is420) {
         copy(2 * r * w + 2 * g, 2 * n);
         copy((2 * r + 1) * w + 2 * g, 2 * n);

@@ -51,17 +51,17 @@ private:
 
     RawFrameLayout m_layout;
     bool m_is420 = false;
-    int m_groupBytes = 4;     // bytes of one pixel group on the wire
-    int m_rows = 0;           // rows of pixel groups: lines, or line pairs for 4:2:0
-    int m_groupsPerRow = 0;   // pixel groups per row: width / 2
-    int m_wordsPerRow = 0;    // 64-bit words of the coverage map per row
+    int m_groupBytes = 4;   // bytes of one pixel group on the wire
+    int m_rows = 0;         // rows of pixel groups: lines, or line pairs for 4:2:0
+    int m_groupsPerRow = 0; // pixel groups per row: width / 2
+    int m_wordsPerRow = 0;  // 64-bit words of the coverage map per row
     std::size_t m_frameBytes = 0;
     int m_payloadType = -1;
 
     std::unique_ptr<std::uint8_t[]> m_storage; // the three frames
     std::vector<std::uint64_t> m_coverage;     // one bit per pixel group placed in this frame
     std::uint8_t* m_assembling = nullptr;
-    const std::uint8_t* m_previous = nullptr;  // the frame completed last
+    const std::uint8_t* m_previous = nullptr; // the frame completed last
 
     RtpStreamCounters m_counters;
     bool m_hasSender = false;

@@ -27,7 +27,8 @@ std::uint32_t NinetyKiloHertzNow()
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ticks = static_cast<std::uint64_t>(now.tv_sec) * 90'000u + static_cast<std::uint64_t>(now.tv_nsec) / 11'112u;
+    const auto ticks = static_cast<std::uint64_t>(now.tv_sec) * 90'000u +
+                       static_cast<std::uint64_t>(now.tv_nsec) / 11'112u;
     return static_cast<std::uint32_t>(ticks);
 }
 

@@ -7,10 +7,10 @@
 struct RtpTotals {
     std::uint64_t packets = 0;
     std::uint64_t bytes = 0;
-    std::uint64_t lost = 0;       // sequence numbers skipped and not filled in later
-    std::uint64_t duplicate = 0;  // a sequence number seen before
-    std::uint64_t reordered = 0;  // arrived after a later sequence number
-    std::uint64_t malformed = 0;  // bad header or segment, wrong payload type, foreign sender
+    std::uint64_t lost = 0;      // sequence numbers skipped and not filled in later
+    std::uint64_t duplicate = 0; // a sequence number seen before
+    std::uint64_t reordered = 0; // arrived after a later sequence number
+    std::uint64_t malformed = 0; // bad header or segment, wrong payload type, foreign sender
     std::uint64_t framesComplete = 0;
     std::uint64_t framesConcealed = 0; // completed with lines kept from the frame before
     double jitterMs = 0.0;

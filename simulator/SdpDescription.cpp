@@ -74,7 +74,8 @@ void ReadFormatParameters(std::string_view text, Fields& fields)
         text = semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon + 1);
         const std::size_t equals = item.find('=');
         const std::string_view key = Trim(item.substr(0, equals));
-        const std::string_view value = equals == std::string_view::npos ? std::string_view() : Trim(item.substr(equals + 1));
+        const std::string_view value = equals == std::string_view::npos ? std::string_view()
+                                                                        : Trim(item.substr(equals + 1));
         if (EqualsNoCase(key, "sampling"))
             fields.sampling = value;
         else if (EqualsNoCase(key, "width"))

@@ -37,8 +37,9 @@ bool CUdpRecvSocket::Init(unsigned port, int frameSize)
         m_pRecvBuf.reset();
         m_nRecvBufLen = 0;
     }
-    AfxMessageBox(QStringLiteral("The socket for port %1 was not created; error %2").arg(port).arg(static_cast<unsigned>(error)),
-                  MB_OK);
+    AfxMessageBox(
+        QStringLiteral("The socket for port %1 was not created; error %2").arg(port).arg(static_cast<unsigned>(error)),
+        MB_OK);
     return false;
 }
 
@@ -89,7 +90,8 @@ void CUdpRecvSocket::OnReceive(int errorCode)
         if (from.in.sin_family == AF_INET && fromLength >= sizeof from.in)
             m_senderNames.Text(from.in, host, sizeof host);
         char line[1200];
-        std::snprintf(line, sizeof line, "%d bytes data from %s:%d\n", n, host, static_cast<int>(ntohs(from.in.sin_port)));
+        std::snprintf(line, sizeof line, "%d bytes data from %s:%d\n", n, host,
+                      static_cast<int>(ntohs(from.in.sin_port)));
         OutputDebugString(std::string_view(line));
     }
     CAsyncSocket::OnReceive(errorCode);

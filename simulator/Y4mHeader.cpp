@@ -41,8 +41,8 @@ bool LayoutOfColourSpace(std::string_view tag, RawLayout& layout)
 std::string Y4mHeader::Parse(std::string_view bytes)
 {
     const std::size_t end = bytes.substr(0, kMaxLength).find('\n');
-    if (bytes.substr(0, kMagic.size()) != kMagic || (bytes.size() > kMagic.size() && bytes[kMagic.size()] != ' ' &&
-                                                     bytes[kMagic.size()] != '\n'))
+    if (bytes.substr(0, kMagic.size()) != kMagic ||
+        (bytes.size() > kMagic.size() && bytes[kMagic.size()] != ' ' && bytes[kMagic.size()] != '\n'))
         return "The file does not start with a YUV4MPEG2 header.";
     if (end == std::string_view::npos)
         return "The YUV4MPEG2 header does not end within 1024 bytes.";
@@ -57,17 +57,28 @@ std::string Y4mHeader::Parse(std::string_view bytes)
             continue;
         const std::string_view value = tag.substr(1);
         switch (tag[0]) {
-        case 'W': hasWidth = ReadInt(value, width); break;
-        case 'H': hasHeight = ReadInt(value, height); break;
-        case 'F': hasRate = ReadRatio(value, rateNumerator, rateDenominator); break;
-        case 'I': interlace = value.empty() ? '?' : value[0]; break;
-        case 'A': ReadRatio(value, aspectNumerator, aspectDenominator); break;
+        case 'W':
+            hasWidth = ReadInt(value, width);
+            break;
+        case 'H':
+            hasHeight = ReadInt(value, height);
+            break;
+        case 'F':
+            hasRate = ReadRatio(value, rateNumerator, rateDenominator);
+            break;
+        case 'I':
+            interlace = value.empty() ? '?' : value[0];
+            break;
+        case 'A':
+            ReadRatio(value, aspectNumerator, aspectDenominator);
+            break;
         case 'C':
             if (!LayoutOfColourSpace(value, layout))
                 return "The YUV4MPEG2 colour space C" + std::string(value.substr(0, 32)) +
                        " is not supported: only 4:2:0 (C420jpeg, C420mpeg2, C420paldv, C420) and Cmono play.";
             break;
-        default: break; // X and unknown tags carry nothing the picture needs
+        default:
+            break; // X and unknown tags carry nothing the picture needs
         }
     }
     if (!hasWidth || !hasHeight)

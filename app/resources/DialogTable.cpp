@@ -31,9 +31,10 @@ DialogTemplate AboutBox(LANGID language)
     t.controls.push_back(Control(ControlKind::Label, IDC_STATIC,
                                  chinese ? "Quarnel摄像头管理器版本1.00" : "Quarnel Camera Manager, Version 1.00", 42,
                                  14, 171, 8));
-    t.controls.push_back(Control(ControlKind::Label, IDC_STATIC,
-                                 chinese ? "版权所有 (C) Quarnel。保留所有权利。" : "Copyright (C) Quarnel. All rights reserved.",
-                                 41, 26, 251, 8));
+    t.controls.push_back(
+        Control(ControlKind::Label, IDC_STATIC,
+                chinese ? "版权所有 (C) Quarnel。保留所有权利。" : "Copyright (C) Quarnel. All rights reserved.", 41,
+                26, 251, 8));
     t.controls.push_back(Control(ControlKind::DefPushButton, IDOK, chinese ? "确定" : "OK", 239, 42, 50, 14));
     return t;
 }

@@ -67,12 +67,6 @@ QImage DocumentImage(int size)
 
 } // namespace
 
-IconResource ApplicationIcon()
-{
-    return IconResource{{CameraImage(48), CameraImage(32), CameraImage(16)}};
-}
+IconResource ApplicationIcon() { return IconResource{{CameraImage(48), CameraImage(32), CameraImage(16)}}; }
 
-IconResource DocumentIcon()
-{
-    return IconResource{{DocumentImage(32), DocumentImage(16)}};
-}
+IconResource DocumentIcon() { return IconResource{{DocumentImage(32), DocumentImage(16)}}; }

@@ -52,17 +52,15 @@ struct MainMenuTexts {
 };
 
 constexpr MainMenuTexts kEnglish = {
-    "&File", "&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "Recent File", "E&xit",
-    "&Edit", "&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
-    "&View", "&Toolbar", "&Status Bar",
-    "&Help", "&About Vidmo...",
+    "&File", "&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",     "Recent File",
+    "E&xit", "&Edit",        "&Undo\tCtrl+Z",    "Cu&t\tCtrl+X",  "&Copy\tCtrl+C",   "&Paste\tCtrl+V",
+    "&View", "&Toolbar",     "&Status Bar",      "&Help",         "&About Vidmo...",
 };
 
 constexpr MainMenuTexts kChinese = {
-    "文件(&F)", "新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S", "另存为(&A)...", "最近的文件", "退出(&X)",
-    "编辑(&E)", "撤消(&U)\tCtrl+Z", "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V",
-    "视图(&V)", "工具栏(&T)", "状态栏(&S)",
-    "帮助(&H)", "关于Vidmo(&A)...",
+    "文件(&F)", "新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S", "另存为(&A)...",    "最近的文件",
+    "退出(&X)", "编辑(&E)",         "撤消(&U)\tCtrl+Z",    "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V",
+    "视图(&V)", "工具栏(&T)",       "状态栏(&S)",          "帮助(&H)",         "关于Vidmo(&A)...",
 };
 
 MenuResource MainMenu(const MainMenuTexts& t)

@@ -23,10 +23,12 @@ constexpr StringEntry kStrings[] = {
     {ID_VIEW_EVR, "Use enhanced video renderer\nEVR", nullptr},
     {ID_VIEW_VMR9, "Use video mixing renderer 9(Direct 3D)\nVMR-9", nullptr},
     {ID_VIEW_VMR7, "Use video mixing renderer 7(DirectDraw)\nVMR-7", nullptr},
-    {ID_VIEW_STATISTICS, "Show or hide the statistics over the picture\nStatistics", "显示或隐藏画面上的统计信息\n统计信息"},
+    {ID_VIEW_STATISTICS, "Show or hide the statistics over the picture\nStatistics",
+     "显示或隐藏画面上的统计信息\n统计信息"},
     {ID_SAVE_PICTURE, "Save the picture being shown to a file\nSave Picture", "将正在显示的画面保存为文件\n保存图片"},
     {ID_RECORD, "Record the video to a file, or stop recording\nRecord", "将视频录制到文件，或停止录制\n录制"},
-    {ID_SEND_VIDEO, "Send the video over the network, or stop sending\nSend Video", "通过网络发送视频，或停止发送\n发送视频"},
+    {ID_SEND_VIDEO, "Send the video over the network, or stop sending\nSend Video",
+     "通过网络发送视频，或停止发送\n发送视频"},
     {IDS_MENU_RECORD, "&Record...", "录制(&R)..."},
     {IDS_MENU_STOP_RECORDING, "Stop &Recording", "停止录制(&R)"},
     {IDS_MENU_SEND_VIDEO, "Se&nd Video...", "发送视频(&N)..."},
@@ -78,7 +80,8 @@ constexpr StringEntry kStrings[] = {
      "for (another camera on the same USB bus may be using it). Choose a smaller frame size or a compressed format "
      "on its Capture Format page (Property ...), or plug it into another USB port, then choose View Camera again.",
      "“%1”无法开始视频：USB 带宽不足以传输所请求的尺寸和格式（同一 USB 总线上的另一台摄像头可能正在占用）。"
-     "请在其“Capture Format”页（Property ...）上选择较小的帧尺寸或压缩格式，或将其插入另一个 USB 接口，然后再次选择 View Camera。"},
+     "请在其“Capture Format”页（Property ...）上选择较小的帧尺寸或压缩格式，或将其插入另一个 USB 接口，然后再次选择 "
+     "View Camera。"},
     {IDS_CAMERA_BUSY,
      "\"%1\" is being used by another program. Close that program, or stop its video, then choose View Camera "
      "again.",
@@ -149,8 +152,9 @@ std::map<UINT, QString> StringTable(LANGID language)
         table.emplace(entry.nID, QString::fromUtf8(chinese && entry.chinese ? entry.chinese : entry.english));
     for (UINT n = 0; n <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++n) {
         const QString number = QString::number(n + 1);
-        table.emplace(ID_FILE_MRU_FIRST + n, chinese ? QStringLiteral("打开这个最近的文档\n最近的文件 ") + number
-                                                     : QStringLiteral("Open this recent document\nRecent File ") + number);
+        table.emplace(ID_FILE_MRU_FIRST + n, chinese
+                                                 ? QStringLiteral("打开这个最近的文档\n最近的文件 ") + number
+                                                 : QStringLiteral("Open this recent document\nRecent File ") + number);
     }
     return table;
 }

@@ -63,7 +63,8 @@ QImage OpenPicture()
     return Picture([](QPainter& p) {
         p.setPen(kBlack);
         p.setBrush(kOlive);
-        p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(11, 4), QPoint(11, 13), QPoint(1, 13)}));
+        p.drawPolygon(
+            QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(11, 4), QPoint(11, 13), QPoint(1, 13)}));
         p.setBrush(kYellow);
         p.drawPolygon(QPolygon({QPoint(4, 7), QPoint(15, 7), QPoint(12, 13), QPoint(1, 13)}));
     });
@@ -142,9 +143,9 @@ ToolBarResource MainToolBar()
 {
     ToolBarResource toolBar;
     toolBar.buttonSize = kButtonSize;
-    toolBar.buttons = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-                       ID_FILE_PRINT, ID_APP_ABOUT};
-    toolBar.pictures = {NewPicture(),   OpenPicture(),  SavePicture(),  CutPicture(),
-                        CopyPicture(),  PastePicture(), PrintPicture(), AboutPicture()};
+    toolBar.buttons = {ID_FILE_NEW, ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                       0,           ID_FILE_PRINT, ID_APP_ABOUT};
+    toolBar.pictures = {NewPicture(),  OpenPicture(),  SavePicture(),  CutPicture(),
+                        CopyPicture(), PastePicture(), PrintPicture(), AboutPicture()};
     return toolBar;
 }

@@ -9,7 +9,8 @@
 inline HRESULT AddSampleGrabber(IGraphBuilder* graph, ISampleGrabberCB* callback, ComPtr<IBaseFilter>* filter,
                                 ComPtr<ISampleGrabber>* grabber)
 {
-    HRESULT hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter->put_void());
+    HRESULT hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  filter->put_void());
     if (SUCCEEDED(hr))
         hr = graph->AddFilter(filter->get(), L"Sample Grabber");
     if (SUCCEEDED(hr))

@@ -179,14 +179,14 @@ int main(int argc, char** argv)
         const auto seen = Clock::now();
         if (!row)
             continue;
-        const std::optional<int> value =
-            screen_barcode::Decode(screen_barcode::Lightness(xcb_get_image_data(row.get()), span.width),
-                                   screen_barcode::Span{0, span.width});
+        const std::optional<int> value = screen_barcode::Decode(
+            screen_barcode::Lightness(xcb_get_image_data(row.get()), span.width), screen_barcode::Span{0, span.width});
         if (!value || *value == last)
             continue;
         last = *value;
         const Clock::rep sent = sender.SentAt(*value);
-        const double ms = std::chrono::duration<double, std::milli>(seen.time_since_epoch() - Clock::duration(sent)).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(seen.time_since_epoch() - Clock::duration(sent)).count();
         if (sent != 0 && ms >= 0 && ms < 1000)
             latencies.push_back(ms);
     }
@@ -199,7 +199,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))]; };
+    const auto at = [&](double q) {
+        return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
     std::printf("latency_ms median %.2f p95 %.2f min %.2f max %.2f frames_seen %zu frames_sent %d\n", at(0.5), at(0.95),
                 latencies.front(), latencies.back(), latencies.size(), sentDuring);
     return 0;

@@ -8,10 +8,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>

@@ -50,11 +50,11 @@ private:
     int m_wake = -1; // eventfd that ends the thread's wait for the descriptor
 
     Mutex m_lock;
-    ConditionVariable m_queued;                      // something to write, or the end
-    ConditionVariable m_written;                     // a chunk went out (or was given up)
-    std::size_t m_head GUARDED_BY(m_lock) = 0;       // first queued byte
-    std::size_t m_size GUARDED_BY(m_lock) = 0;       // queued bytes
-    std::size_t m_inFlight GUARDED_BY(m_lock) = 0;   // taken out, being written
+    ConditionVariable m_queued;                    // something to write, or the end
+    ConditionVariable m_written;                   // a chunk went out (or was given up)
+    std::size_t m_head GUARDED_BY(m_lock) = 0;     // first queued byte
+    std::size_t m_size GUARDED_BY(m_lock) = 0;     // queued bytes
+    std::size_t m_inFlight GUARDED_BY(m_lock) = 0; // taken out, being written
     std::size_t m_dropped GUARDED_BY(m_lock) = 0;
     std::uint64_t m_progress GUARDED_BY(m_lock) = 0; // chunks written so far
     bool m_ending GUARDED_BY(m_lock) = false;

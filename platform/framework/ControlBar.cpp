@@ -29,7 +29,8 @@ BOOL CControlBar::AttachToFrame(CWnd* pParentWnd, QWidget* widget, DWORD dwStyle
     SubclassWidget(widget, nID);
     m_dwStyle = dwStyle & 0xFFFF;
     if (frame) {
-        frame->AddBarWidget(widget, dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM | CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT));
+        frame->AddBarWidget(widget,
+                            dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM | CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT));
         frame->RegisterControlBar(this);
     }
     widget->setVisible((dwStyle & WS_VISIBLE) != 0);

@@ -16,9 +16,9 @@ class QDialog;
 class CDataExchange;
 
 // Control notifications a handler can be bound to.
-inline constexpr int BN_CLICKED = 0;      // a push button was pressed
-inline constexpr int CBN_SELCHANGE = 1;   // the selection of a list changed
-inline constexpr int EN_CHANGE = 0x300;   // the text of an edit changed
+inline constexpr int BN_CLICKED = 0;    // a push button was pressed
+inline constexpr int CBN_SELCHANGE = 1; // the selection of a list changed
+inline constexpr int EN_CHANGE = 0x300; // the text of an edit changed
 
 class CDialog {
 public:

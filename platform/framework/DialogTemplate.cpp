@@ -168,9 +168,8 @@ std::vector<QWidget*> DialogTemplate::CreateControls(QWidget* host) const
             if (std::abs(a.y() + a.height() / 2 - bMiddle) <= 6 && a.x() < b.x()) {
                 near = true;
                 distance = b.x() - (a.x() + a.width());
-            }
-            else if (a.y() + a.height() <= b.y() && b.y() - (a.y() + a.height()) <= 20 &&
-                     a.x() < b.x() + b.width() && b.x() < a.x() + a.width()) {
+            } else if (a.y() + a.height() <= b.y() && b.y() - (a.y() + a.height()) <= 20 && a.x() < b.x() + b.width() &&
+                       b.x() < a.x() + a.width()) {
                 near = true;
                 distance = 1000 + b.y() - (a.y() + a.height());
             }

@@ -15,20 +15,20 @@ class QWidget;
 enum class ControlKind {
     DefPushButton, // push button pressed by Enter
     PushButton,
-    Label,         // static text
-    Icon,          // static picture; text names the icon resource (for instance "128")
+    Label, // static text
+    Icon,  // static picture; text names the icon resource (for instance "128")
     Edit,
-    DropDownList,  // combo box with a fixed list of items
+    DropDownList, // combo box with a fixed list of items
     GroupBox,
     CheckBox,
 };
 
 // Control styles a template can ask for (bit flags).
-inline constexpr unsigned kStyleBorder = 0x1;       // a framed edit
-inline constexpr unsigned kStyleAutoHScroll = 0x2;  // an edit that scrolls horizontally
-inline constexpr unsigned kStyleSort = 0x4;         // a list kept sorted
-inline constexpr unsigned kStyleCenter = 0x8;       // centred static text
-inline constexpr unsigned kStyleRight = 0x10;       // right-aligned static text
+inline constexpr unsigned kStyleBorder = 0x1;      // a framed edit
+inline constexpr unsigned kStyleAutoHScroll = 0x2; // an edit that scrolls horizontally
+inline constexpr unsigned kStyleSort = 0x4;        // a list kept sorted
+inline constexpr unsigned kStyleCenter = 0x8;      // centred static text
+inline constexpr unsigned kStyleRight = 0x10;      // right-aligned static text
 inline constexpr unsigned kStyleDisabled = 0x20;
 inline constexpr unsigned kStyleNoTabStop = 0x40;
 

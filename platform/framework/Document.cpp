@@ -14,10 +14,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,12 +171,16 @@ BOOL CDocument::OnSaveDocument(const QString& path)
 {
     if (file_names::HasRawBytes(path)) {
         QString reason;
-        if (!SaveUnderBytes(path, [this](QIODevice& device) {
-                CArchive archive(&device, CArchive::store);
-                Serialize(archive);
-            }, &reason)) {
-            AfxMessageBox(QStringLiteral("Cannot save the document \"%1\": %2.").arg(file_names::ForDisplay(path), reason),
-                          MB_OK | MB_ICONERROR);
+        if (!SaveUnderBytes(
+                path,
+                [this](QIODevice& device) {
+                    CArchive archive(&device, CArchive::store);
+                    Serialize(archive);
+                },
+                &reason)) {
+            AfxMessageBox(
+                QStringLiteral("Cannot save the document \"%1\": %2.").arg(file_names::ForDisplay(path), reason),
+                MB_OK | MB_ICONERROR);
             return FALSE;
         }
         SetModifiedFlag(FALSE);

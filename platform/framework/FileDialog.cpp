@@ -25,10 +25,10 @@ QString LastFolder()
 }
 } // namespace
 
-CFileDialog::CFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName,
-                         unsigned flags, const QString& filter, QWidget* parent)
-    : m_bOpenFileDialog(openFileDialog), m_defaultExtension(defaultExtension), m_fileName(fileName),
-      m_flags(flags), m_filter(filter), m_pParent(parent)
+CFileDialog::CFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName, unsigned flags,
+                         const QString& filter, QWidget* parent)
+    : m_bOpenFileDialog(openFileDialog), m_defaultExtension(defaultExtension), m_fileName(fileName), m_flags(flags),
+      m_filter(filter), m_pParent(parent)
 {
 }
 
@@ -61,7 +61,7 @@ int CFileDialog::DoModal()
         QFileDialog dialog(m_pParent ? m_pParent : QApplication::activeWindow());
         dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(m_bOpenFileDialog && (m_flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                               : QFileDialog::AnyFile);
+                                                                              : QFileDialog::AnyFile);
         if (!m_filter.isEmpty())
             dialog.setNameFilter(NameFilters());
         const QString suffix = QString(m_defaultExtension).remove(QLatin1Char('*')).remove(QLatin1Char('.'));

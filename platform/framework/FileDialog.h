@@ -18,9 +18,9 @@ inline constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;
 class CFileDialog {
 public:
     // filter is written as pairs "Text|pattern|", for instance "All files (*.*)|*.*|".
-    CFileDialog(bool openFileDialog, const QString& defaultExtension = QString(),
-                const QString& fileName = QString(), unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                const QString& filter = QString(), QWidget* parent = nullptr);
+    CFileDialog(bool openFileDialog, const QString& defaultExtension = QString(), const QString& fileName = QString(),
+                unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = QString(),
+                QWidget* parent = nullptr);
 
     // IDOK when the user picked a file, IDCANCEL otherwise. Runs on the user-interface thread.
     int DoModal();

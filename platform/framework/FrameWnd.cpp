@@ -164,7 +164,8 @@ void CFrameWnd::BuildMenuBar()
             // The command runs after the trigger has returned: an assistive tool's call is
             // answered at once, even when the command opens a dialog.
             if (const UINT id = popup_menu::CommandOf(action))
-                QMetaObject::invokeMethod(window, [this, id] { ExecuteCommand(id); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    window, [this, id] { ExecuteCommand(id); }, Qt::QueuedConnection);
         });
     }
 }

@@ -22,8 +22,8 @@ int AfxMessageBox(const QString& text, unsigned type)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     const unsigned icon = type & 0xF0;
-    box.setIcon(icon == MB_ICONERROR     ? QMessageBox::Critical
-                : icon == MB_ICONWARNING ? QMessageBox::Warning
+    box.setIcon(icon == MB_ICONERROR         ? QMessageBox::Critical
+                : icon == MB_ICONWARNING     ? QMessageBox::Warning
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
     // Whoever must close the main window ends the box first, as Cancel would.

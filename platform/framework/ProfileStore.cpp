@@ -77,7 +77,8 @@ bool Store(const std::vector<std::pair<QString, QVariant>>& values)
                                          "will be lost when it ends.")
                               .arg(settings.fileName(), WriteFailureReason(settings.fileName(), settings.status()));
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { profile_store::ShowPendingReport(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { profile_store::ShowPendingReport(); }, Qt::QueuedConnection);
     }
     return false;
 }

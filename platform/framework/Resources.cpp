@@ -41,15 +41,9 @@ void Resources::Install(ResourceSet set)
     TheRegistry().sets.insert_or_assign(language, std::move(set));
 }
 
-void Resources::Clear()
-{
-    TheRegistry().sets.clear();
-}
+void Resources::Clear() { TheRegistry().sets.clear(); }
 
-bool Resources::IsInstalled(LANGID language)
-{
-    return TheRegistry().sets.contains(language);
-}
+bool Resources::IsInstalled(LANGID language) { return TheRegistry().sets.contains(language); }
 
 LANGID Resources::Language()
 {
@@ -71,10 +65,7 @@ LANGID Resources::LanguageForLocale(const QLocale& locale)
     return LANG_ENGLISH_US;
 }
 
-void Resources::SetLanguageOverride(LANGID language)
-{
-    TheRegistry().languageOverride = language;
-}
+void Resources::SetLanguageOverride(LANGID language) { TheRegistry().languageOverride = language; }
 
 QString Resources::LoadString(UINT nID)
 {
@@ -87,10 +78,7 @@ QString Resources::LoadStringOr(UINT nID, const QString& fallback)
     return HasString(nID) ? LoadString(nID) : fallback;
 }
 
-bool Resources::HasString(UINT nID)
-{
-    return Find(&ResourceSet::strings, nID) != nullptr;
-}
+bool Resources::HasString(UINT nID) { return Find(&ResourceSet::strings, nID) != nullptr; }
 
 QString Resources::Prompt(UINT nID)
 {
@@ -105,30 +93,18 @@ QString Resources::ToolTip(UINT nID)
     return newline < 0 ? QString() : text.mid(newline + 1);
 }
 
-const MenuResource* Resources::FindMenu(UINT nID)
-{
-    return Find(&ResourceSet::menus, nID);
-}
+const MenuResource* Resources::FindMenu(UINT nID) { return Find(&ResourceSet::menus, nID); }
 
 const std::vector<AcceleratorResource>* Resources::FindAccelerators(UINT nID)
 {
     return Find(&ResourceSet::accelerators, nID);
 }
 
-const ToolBarResource* Resources::FindToolBar(UINT nID)
-{
-    return Find(&ResourceSet::toolBars, nID);
-}
+const ToolBarResource* Resources::FindToolBar(UINT nID) { return Find(&ResourceSet::toolBars, nID); }
 
-const DialogTemplate* Resources::FindDialog(UINT nID)
-{
-    return Find(&ResourceSet::dialogs, nID);
-}
+const DialogTemplate* Resources::FindDialog(UINT nID) { return Find(&ResourceSet::dialogs, nID); }
 
-const IconResource* Resources::FindIcon(UINT nID)
-{
-    return Find(&ResourceSet::icons, nID);
-}
+const IconResource* Resources::FindIcon(UINT nID) { return Find(&ResourceSet::icons, nID); }
 
 QIcon Resources::LoadIcon(UINT nID)
 {
@@ -145,7 +121,4 @@ Resources::ScopedLanguage::ScopedLanguage(LANGID language) : m_previous(TheRegis
     SetLanguageOverride(language);
 }
 
-Resources::ScopedLanguage::~ScopedLanguage()
-{
-    SetLanguageOverride(m_previous);
-}
+Resources::ScopedLanguage::~ScopedLanguage() { SetLanguageOverride(m_previous); }

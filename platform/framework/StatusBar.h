@@ -16,8 +16,7 @@ public:
     CStatusBar();
     ~CStatusBar() override;
 
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-                UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
     // One pane per entry: ID_SEPARATOR is the message pane, any other a string number whose
     // text the pane shows while its key lock (Caps, Num, Scroll) is on.
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);

@@ -67,8 +67,7 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::OnReadable()
 {
     char bytes[16];
-    while (::read(m_read, bytes, sizeof bytes) > 0) {
-    }
+    while (::read(m_read, bytes, sizeof bytes) > 0) {}
     // Asked once: a second signal never reaches here, the handler ends the process.
     m_notifier->setEnabled(false);
     if (m_requested)

@@ -16,10 +16,7 @@ constexpr int kParamRole = Qt::UserRole + 1;
 bool IsSpecial(HTREEITEM item) { return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST; }
 
 // An item's label is its caption's own width (plus a small margin), not the whole row.
-int LabelWidth(const QTreeWidgetItem* item)
-{
-    return QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6;
-}
+int LabelWidth(const QTreeWidgetItem* item) { return QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6; }
 } // namespace
 
 CTreeCtrl::CTreeCtrl() = default;
@@ -163,10 +160,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
     return state & nStateMask;
 }
 
-BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
-{
-    return hItem && !IsSpecial(hItem) && hItem->childCount() > 0;
-}
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const { return hItem && !IsSpecial(hItem) && hItem->childCount() > 0; }
 
 UINT CTreeCtrl::GetCount() const
 {
@@ -329,8 +323,9 @@ void CTreeCtrl::DeleteTree(HTREEITEM hItem)
     NotifyDeleted(hItem);
     if (m_pTree && m_pTree->currentItem() == hItem)
         m_pTree->setCurrentItem(nullptr);
-    std::unique_ptr<QTreeWidgetItem> owned(hItem->parent() ? hItem->parent()->takeChild(hItem->parent()->indexOfChild(hItem))
-                                                           : m_pTree->takeTopLevelItem(m_pTree->indexOfTopLevelItem(hItem)));
+    std::unique_ptr<QTreeWidgetItem> owned(hItem->parent()
+                                               ? hItem->parent()->takeChild(hItem->parent()->indexOfChild(hItem))
+                                               : m_pTree->takeTopLevelItem(m_pTree->indexOfTopLevelItem(hItem)));
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)

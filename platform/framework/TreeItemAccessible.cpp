@@ -7,10 +7,7 @@ TreeItemAccessible::TreeItemAccessible(QTreeWidget* tree, const QModelIndex& ind
 
 bool TreeItemAccessible::isValid() const { return m_tree && m_index.isValid(); }
 
-QWindow* TreeItemAccessible::window() const
-{
-    return m_tree ? m_tree->window()->windowHandle() : nullptr;
-}
+QWindow* TreeItemAccessible::window() const { return m_tree ? m_tree->window()->windowHandle() : nullptr; }
 
 QAccessibleInterface* TreeItemAccessible::parent() const
 {

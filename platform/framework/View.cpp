@@ -5,8 +5,8 @@
 #include "platform/framework/Document.h"
 #include "platform/framework/FrameWnd.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
 
 namespace {

@@ -150,8 +150,8 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     if (nMaxMRU == 0)
         return;
-    m_pRecentFileList = std::make_unique<CRecentFileList>(QStringLiteral("Recent File List"),
-                                                          QStringLiteral("File%1"), static_cast<int>(nMaxMRU));
+    m_pRecentFileList = std::make_unique<CRecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%1"),
+                                                          static_cast<int>(nMaxMRU));
     m_pRecentFileList->ReadList();
 }
 
@@ -161,7 +161,10 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate)
         m_templates.push_back(std::move(pTemplate));
 }
 
-CSingleDocTemplate* CWinApp::GetDocTemplate() const { return m_templates.empty() ? nullptr : m_templates.front().get(); }
+CSingleDocTemplate* CWinApp::GetDocTemplate() const
+{
+    return m_templates.empty() ? nullptr : m_templates.front().get();
+}
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
@@ -338,7 +341,6 @@ BOOL AfxOleInit()
     // by the program before the application starts.
     return QCoreApplication::instance() != nullptr;
 }
-
 
 void AfxSetCommandLine(int argc, char** argv)
 {

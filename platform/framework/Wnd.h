@@ -7,9 +7,9 @@
 #include "platform/framework/WindowStyles.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 
 class QObject;

@@ -21,28 +21,27 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
-#include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
-#include <gtest/gtest.h>
-#include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
@@ -168,7 +167,8 @@ TEST_F(MainFrameTest, ToolbarAndStatusBarToggleWithACheckMark)
 {
     ASSERT_TRUE(Start());
     for (UINT id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
-        QWidget* bar = id == ID_VIEW_TOOLBAR ? Frame()->GetToolBar().GetSafeHwnd() : Frame()->GetStatusBar().GetSafeHwnd();
+        QWidget* bar = id == ID_VIEW_TOOLBAR ? Frame()->GetToolBar().GetSafeHwnd()
+                                             : Frame()->GetStatusBar().GetSafeHwnd();
         EXPECT_EQ(Check(id), 1) << id;
         ASSERT_TRUE(Frame()->ExecuteCommand(id));
         EXPECT_TRUE(bar->isHidden());
@@ -354,7 +354,7 @@ struct UnwritableProfile {
     const char* label;
     bool folderIsAFile; // else the profile file itself is a folder
     const char* reason;
-    bool dialogFirst;   // the dialog's OK meets the failure first, else the window's closing
+    bool dialogFirst; // the dialog's OK meets the failure first, else the window's closing
 };
 
 std::ostream& operator<<(std::ostream& os, const UnwritableProfile& c) { return os << c.label; }
@@ -429,11 +429,12 @@ TEST_P(ProfileNotWritten, IsToldOnceNamingTheFileAndTheReasonAndTheProgramGoesOn
     EXPECT_TRUE(told.front().contains(GetParam().reason)) << told.front().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ProfileNotWritten,
-                         testing::Values(UnwritableProfile{"FileIsAFolderMetByTheDialog", false, "directory", true},
-                                         UnwritableProfile{"FolderIsAFileMetByTheDialog", true, "Not a directory", true},
-                                         UnwritableProfile{"FolderIsAFileMetByClosing", true, "Not a directory", false}),
-                         [](const testing::TestParamInfo<UnwritableProfile>& row) { return row.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProfileNotWritten,
+    testing::Values(UnwritableProfile{"FileIsAFolderMetByTheDialog", false, "directory", true},
+                    UnwritableProfile{"FolderIsAFileMetByTheDialog", true, "Not a directory", true},
+                    UnwritableProfile{"FolderIsAFileMetByClosing", true, "Not a directory", false}),
+    [](const testing::TestParamInfo<UnwritableProfile>& row) { return row.param.label; });
 
 TEST_F(MainFrameTest, AFileOnTheCommandLineOpensInsteadOfANewDocument)
 {
@@ -494,7 +495,8 @@ TEST_F(MainFrameTest, ANamedPipeADeviceOrAFolderOnTheCommandLineIsRefusedWithout
 TEST_F(MainFrameTest, AboutShowsDialog100WithTheApplicationIconInBothLanguages)
 {
     ASSERT_TRUE(Start());
-    for (const auto& [language, title] : {std::pair{LANG_ENGLISH_US, "About Vidmo"}, std::pair{LANG_CHINESE_PRC, "关于Vidmo"}}) {
+    for (const auto& [language, title] :
+         {std::pair{LANG_ENGLISH_US, "About Vidmo"}, std::pair{LANG_CHINESE_PRC, "关于Vidmo"}}) {
         Resources::ScopedLanguage scoped(language);
         QString caption;
         QImage shown;

@@ -52,8 +52,11 @@ protected:
     QWidget* TreeViewport() { return TreeView()->GetTreeCtrl().GetTreeWidget()->viewport(); }
     QTreeWidgetItem* Simulator()
     {
-        return TreeView()->GetTreeCtrl().GetTreeWidget()->findItems(QStringLiteral("Camera Simulator"),
-                                                                      Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        return TreeView()
+            ->GetTreeCtrl()
+            .GetTreeWidget()
+            ->findItems(QStringLiteral("Camera Simulator"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
     }
     QPoint SimulatorCaption()
     {
@@ -162,11 +165,10 @@ TEST_P(PopupPromptTest, TheHighlightedItemsPromptShowsUntilTheMenuCloses)
     const PromptCase& c = GetParam();
     CStatusBar& status = Frame()->GetStatusBar();
     QString whileOpen;
-    RightClick(c.pane ? PaneWidget() : TreeViewport(), c.pane ? QPoint(40, 40) : SimulatorCaption(),
-               [&](QMenu& menu) {
-                   menu.setActiveAction(popup_menu::FindCommand(menu, c.command));
-                   whileOpen = status.GetPaneText(0);
-               });
+    RightClick(c.pane ? PaneWidget() : TreeViewport(), c.pane ? QPoint(40, 40) : SimulatorCaption(), [&](QMenu& menu) {
+        menu.setActiveAction(popup_menu::FindCommand(menu, c.command));
+        whileOpen = status.GetPaneText(0);
+    });
     EXPECT_EQ(whileOpen, QString::fromUtf8(c.prompt));
     EXPECT_EQ(status.GetPaneText(0), "Ready");
 }

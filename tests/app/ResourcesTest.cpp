@@ -1,9 +1,9 @@
 // Tests of the resource loader and of the application's resources in both languages.
+#include "platform/framework/Resources.h"
 #include "app/resources/VidmoResources.h"
 #include "app/resources/ids/Resource.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/MessageBox.h"
-#include "platform/framework/Resources.h"
 #include "simulator/RawVideoDlgTemplate.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +62,8 @@ std::set<UINT> ExpectedStringIds()
     return ids;
 }
 
-const std::set<UINT> kProgramStrings = {100, 104, 128, 32771, 32772, 32773, 32774, 32775, 57344, 57345,
-                                        64000, 64001, 64002, 64003, 64004, 64005};
+const std::set<UINT> kProgramStrings = {100,   104,   128,   32771, 32772, 32773, 32774, 32775,
+                                        57344, 57345, 64000, 64001, 64002, 64003, 64004, 64005};
 
 TEST(ResourcesLocaleTest, LanguageFollowsTheLocale)
 {
@@ -293,14 +293,35 @@ std::vector<MenuLine> MainMenuLines(const std::vector<const char*>& texts)
 TEST_F(ResourcesTest, MenuBarHasItsStructureAndTextsInEachLanguage)
 {
     const std::vector<const char*> english = {
-        "&File", "&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", nullptr, "Recent File",
-        nullptr, "E&xit", "&Edit", "&Undo\tCtrl+Z", nullptr, "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
-        "&View", "&Toolbar", "&Status Bar", "&Help", "&About Vidmo...",
+        "&File",         "&New\tCtrl+N",    "&Open...\tCtrl+O",
+        "&Save\tCtrl+S", "Save &As...",     nullptr,
+        "Recent File",   nullptr,           "E&xit",
+        "&Edit",         "&Undo\tCtrl+Z",   nullptr,
+        "Cu&t\tCtrl+X",  "&Copy\tCtrl+C",   "&Paste\tCtrl+V",
+        "&View",         "&Toolbar",        "&Status Bar",
+        "&Help",         "&About Vidmo...",
     };
     const std::vector<const char*> chinese = {
-        "文件(&F)", "新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "保存(&S)\tCtrl+S", "另存为(&A)...", nullptr,
-        "最近的文件", nullptr, "退出(&X)", "编辑(&E)", "撤消(&U)\tCtrl+Z", nullptr, "剪切(&T)\tCtrl+X",
-        "复制(&C)\tCtrl+C", "粘贴(&P)\tCtrl+V", "视图(&V)", "工具栏(&T)", "状态栏(&S)", "帮助(&H)", "关于Vidmo(&A)...",
+        "文件(&F)",
+        "新建(&N)\tCtrl+N",
+        "打开(&O)...\tCtrl+O",
+        "保存(&S)\tCtrl+S",
+        "另存为(&A)...",
+        nullptr,
+        "最近的文件",
+        nullptr,
+        "退出(&X)",
+        "编辑(&E)",
+        "撤消(&U)\tCtrl+Z",
+        nullptr,
+        "剪切(&T)\tCtrl+X",
+        "复制(&C)\tCtrl+C",
+        "粘贴(&P)\tCtrl+V",
+        "视图(&V)",
+        "工具栏(&T)",
+        "状态栏(&S)",
+        "帮助(&H)",
+        "关于Vidmo(&A)...",
     };
     {
         Resources::ScopedLanguage language(LANG_ENGLISH_US);
@@ -372,10 +393,10 @@ TEST_F(ResourcesTest, MenuTextsAgreeWithTheAcceleratorsAndMnemonicsAreUnique)
                     const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
                     if (tab < 0)
                         continue;
-                    const QKeySequence keys = QKeySequence::fromString(item.text.mid(tab + 1), QKeySequence::PortableText);
-                    const bool bound = std::any_of(accelerators->begin(), accelerators->end(), [&](const auto& a) {
-                        return a.keys == keys && a.nID == item.nID;
-                    });
+                    const QKeySequence keys = QKeySequence::fromString(item.text.mid(tab + 1),
+                                                                       QKeySequence::PortableText);
+                    const bool bound = std::any_of(accelerators->begin(), accelerators->end(),
+                                                   [&](const auto& a) { return a.keys == keys && a.nID == item.nID; });
                     EXPECT_TRUE(bound) << id << " " << item.text.toStdString();
                 }
             }
@@ -421,8 +442,7 @@ TEST_F(ResourcesTest, ToolBarHasItsButtonsAndEightDistinctPictures)
         const ToolBarResource* toolBar = Resources::FindToolBar(IDR_MAINFRAME);
         ASSERT_NE(toolBar, nullptr);
         EXPECT_EQ(toolBar->buttonSize, QSize(16, 15));
-        EXPECT_EQ(toolBar->buttons,
-                  (std::vector<UINT>{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664}));
+        EXPECT_EQ(toolBar->buttons, (std::vector<UINT>{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664}));
         ASSERT_EQ(toolBar->pictures.size(), 8u);
         for (size_t i = 0; i < toolBar->pictures.size(); ++i) {
             EXPECT_EQ(toolBar->pictures[i].size(), QSize(16, 15)) << i;
@@ -454,9 +474,9 @@ TEST_F(ResourcesTest, IconsComeInTheirSizes)
 
 // A control of a laid-out dialog as its user meets it.
 struct ShownControl {
-    QString what; // "default button: OK", "label: Head:", "edit: Head" (an edit or a list by its accessible name)
-    QRect rect;    // in the dialog
-    QRect painted; // what it draws: a label's text only, anything else the whole control
+    QString what;       // "default button: OK", "label: Head:", "edit: Head" (an edit or a list by its accessible name)
+    QRect rect;         // in the dialog
+    QRect painted;      // what it draws: a label's text only, anything else the whole control
     QString fitProblem; // empty when its text shows whole
     bool visible = false;
 };
@@ -511,9 +531,9 @@ ShownControl InspectControl(QWidget* widget)
         // The style's frame and margins take their share of a button before its text.
         QStyleOptionButton option;
         option.initFrom(button);
-        const QRect inside =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).marginsRemoved(
-                QMargins(2, 0, 2, 0));
+        const QRect inside = button->style()
+                                 ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                                 .marginsRemoved(QMargins(2, 0, 2, 0));
         const QRect text = metrics.boundingRect(inside, Qt::AlignCenter | Qt::TextShowMnemonic, button->text());
         control.fitProblem = FitProblem(widget, text, inside);
     }
@@ -643,15 +663,34 @@ TEST_F(ResourcesTest, AboutBoxShowsItsTextsWholeInEachLanguage)
 
 TEST_F(ResourcesTest, RawVideoDialogShowsTheSameControlsInBothLanguagesAndTabsThroughThemInOrder)
 {
-    const QStringList controls = {
-        "default button: OK", "button: Cancel",   "label: File Name:",        "button: Browse ...",
-        "label: File Size:",  "label: (Unknown)", "label: Four CC:",          "list: Four CC",
-        "label: Head:",       "edit: Head",       "label: Width:",            "edit: Width",
-        "label: Height:",     "edit: Height",     "label: Frames per Second:", "edit: Frames per Second",
-        "label: Common Resolutions:", "list: Common Resolutions", "edit: File Name"};
-    const QStringList tabs = {"default button: OK", "button: Cancel", "button: Browse ...",
-                              "list: Four CC",      "edit: Head",     "edit: Width",
-                              "edit: Height",       "edit: Frames per Second", "list: Common Resolutions",
+    const QStringList controls = {"default button: OK",
+                                  "button: Cancel",
+                                  "label: File Name:",
+                                  "button: Browse ...",
+                                  "label: File Size:",
+                                  "label: (Unknown)",
+                                  "label: Four CC:",
+                                  "list: Four CC",
+                                  "label: Head:",
+                                  "edit: Head",
+                                  "label: Width:",
+                                  "edit: Width",
+                                  "label: Height:",
+                                  "edit: Height",
+                                  "label: Frames per Second:",
+                                  "edit: Frames per Second",
+                                  "label: Common Resolutions:",
+                                  "list: Common Resolutions",
+                                  "edit: File Name"};
+    const QStringList tabs = {"default button: OK",
+                              "button: Cancel",
+                              "button: Browse ...",
+                              "list: Four CC",
+                              "edit: Head",
+                              "edit: Width",
+                              "edit: Height",
+                              "edit: Frames per Second",
+                              "list: Common Resolutions",
                               "edit: File Name"};
     for (LANGID id : kLanguages) {
         SCOPED_TRACE(id);

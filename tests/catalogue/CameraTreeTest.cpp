@@ -12,7 +12,8 @@
 #include <memory>
 
 namespace {
-const QStringList kRootCaptions = {"Local Cameras",        "Camera Groups", "Contact Groups", "Quarnel Support Contacts",
+const QStringList kRootCaptions = {"Local Cameras",        "Camera Groups",
+                                   "Contact Groups",       "Quarnel Support Contacts",
                                    "Quarnel Demo Cameras", "Black List"};
 
 class CameraTreeTest : public ::testing::Test {
@@ -102,7 +103,7 @@ TEST_F(CameraTreeTest, ListsUsableDevicesInEnumerationOrderBeforeTheSimulator)
     fake_devices::Script script;
     script.devices.resize(6);
     script.devices[0].name = L"USB Camera B";
-    script.devices[1].name = L"";  // empty name: skipped
+    script.devices[1].name = L""; // empty name: skipped
     script.devices[2].name = L"No bag";
     script.devices[2].bagStatus = E_FAIL;
     script.devices[3].name = L"Unreadable";
@@ -165,12 +166,11 @@ TEST_P(CameraTreeFailureTest, ReportsTheFailureAndStillAddsTheSimulator)
     EXPECT_EQ(script.devices[0].filter->RefCountForTesting(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, CameraTreeFailureTest,
-                         ::testing::Values(EnumeratorFailure{"NoDeviceEnumerator", REGDB_E_CLASSNOTREG, S_OK,
-                                                             "Get ICreateDevEnum failed"},
-                                           EnumeratorFailure{"ClassEnumeratorFails", S_OK, E_OUTOFMEMORY,
-                                                             "Get IEnumMoniker failed"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CameraTreeFailureTest,
+    ::testing::Values(EnumeratorFailure{"NoDeviceEnumerator", REGDB_E_CLASSNOTREG, S_OK, "Get ICreateDevEnum failed"},
+                      EnumeratorFailure{"ClassEnumeratorFails", S_OK, E_OUTOFMEMORY, "Get IEnumMoniker failed"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CameraTreeTest, NewReleasesExactlyTheOneReferenceEachRecordHeld)
 {

@@ -67,8 +67,7 @@ public:
 class CatalogueCommandsTest : public ::testing::Test {
 protected:
     CatalogueCommandsTest()
-        : m_debug([](const std::string&) {}),
-          m_boxes([this](const QString&, const QString& text, unsigned) {
+        : m_debug([](const std::string&) {}), m_boxes([this](const QString&, const QString& text, unsigned) {
               m_messages << text;
               return IDOK;
           })
@@ -91,7 +90,8 @@ protected:
         m_script.noEnumerator = true;
         m_search = std::make_unique<fake_devices::ScopedDeviceSearch>(m_script);
         m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kFrameResource, RUNTIME_CLASS(CVidmoDoc),
-                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame), RUNTIME_CLASS(CManagerView)));
+                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame),
+                                                                  RUNTIME_CLASS(CManagerView)));
         ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
         Frame().GetSafeHwnd()->resize(640, 400);
         Frame().ShowWindow(SW_SHOW);
@@ -104,7 +104,10 @@ protected:
         Resources::Clear();
     }
 
-    catalogue_fixture::TreeAndViewFrame& Frame() { return *static_cast<catalogue_fixture::TreeAndViewFrame*>(m_app.m_pMainWnd); }
+    catalogue_fixture::TreeAndViewFrame& Frame()
+    {
+        return *static_cast<catalogue_fixture::TreeAndViewFrame*>(m_app.m_pMainWnd);
+    }
     CVidmoDoc& Doc() { return *static_cast<CVidmoDoc*>(m_app.GetDocTemplate()->GetDocument()); }
     CManagerView& Tree() { return *Doc().GetManagerView(); }
     CTreeCtrl& TreeCtrl() { return Tree().GetTreeCtrl(); }

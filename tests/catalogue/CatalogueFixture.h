@@ -42,8 +42,9 @@ public:
                                prepare(*graphs.back());
                            return graphs.back()->QueryInterface(iid, object);
                        }),
-          m_grabberClass(CLSID_SampleGrabber,
-                         [](REFIID iid, void** object) { return MakeCom<StandInGrabber>()->QueryInterface(iid, object); }),
+          m_grabberClass(
+              CLSID_SampleGrabber,
+              [](REFIID iid, void** object) { return MakeCom<StandInGrabber>()->QueryInterface(iid, object); }),
           m_evr(CLSID_EnhancedVideoRenderer, Missing()), m_vmr9(CLSID_VideoMixingRenderer9, Missing()),
           m_vmr7(CLSID_VideoMixingRenderer, Missing())
     {

@@ -21,10 +21,10 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QTreeWidgetItem>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,7 +32,6 @@
 
 namespace {
 constexpr UINT kFrameResource = 128;
-
 
 std::shared_ptr<FakeV4l2Device> MakeCamera(const std::string& card)
 {
@@ -69,7 +68,8 @@ protected:
         m_system.Add("/dev/video0", MakeCamera("Camera A"));
         m_system.Add("/dev/video2", MakeCamera("Camera C"));
         m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kFrameResource, RUNTIME_CLASS(CVidmoDoc),
-                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame), RUNTIME_CLASS(CManagerView)));
+                                                                  RUNTIME_CLASS(catalogue_fixture::TreeAndViewFrame),
+                                                                  RUNTIME_CLASS(CManagerView)));
         ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
         ASSERT_EQ(m_system.Watches(), 1) << "the tree does not watch the device nodes";
     }
@@ -107,8 +107,8 @@ protected:
     {
         if (test_env::PumpUntil([&] { return Entries() == expected; }, 5000))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the tree shows " << Entries().join(", ").toStdString() << " instead of "
-                                             << expected.join(", ").toStdString();
+        return ::testing::AssertionFailure() << "the tree shows " << Entries().join(", ").toStdString()
+                                             << " instead of " << expected.join(", ").toStdString();
     }
     QStringList TakeDebugLines()
     {
@@ -119,7 +119,8 @@ protected:
     std::vector<std::string> CallsAfterRun(const StandInGraph& graph)
     {
         const auto run = std::find(graph.calls.begin(), graph.calls.end(), "Run");
-        return run == graph.calls.end() ? std::vector<std::string>{} : std::vector<std::string>(run + 1, graph.calls.end());
+        return run == graph.calls.end() ? std::vector<std::string>{}
+                                        : std::vector<std::string>(run + 1, graph.calls.end());
     }
 
     FakeV4l2System m_system;
@@ -245,9 +246,9 @@ TEST_F(DeviceHotplugTest, EntriesCarryNodeAndIdentityAndAnotherCameraAtTheSameNo
     other->SetBusInfo("usb-0000:00:14.0-3");
     m_system.Remove("/dev/video0");
     m_system.Add("/dev/video0", other);
-    ASSERT_TRUE(test_env::PumpUntil([&] { return Find("Camera A") && Record(Find("Camera A")).deviceIdentity !=
-                                                                          L"platform:fake Camera A"; },
-                                    5000));
+    ASSERT_TRUE(test_env::PumpUntil(
+        [&] { return Find("Camera A") && Record(Find("Camera A")).deviceIdentity != L"platform:fake Camera A"; },
+        5000));
     EXPECT_EQ(Record(Find("Camera A")).deviceIdentity, L"usb-0000:00:14.0-3 Camera A");
     EXPECT_EQ(Entries(), (QStringList{"Camera A", "Camera C", "Camera Simulator"}));
 }

@@ -4,16 +4,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -31,25 +31,24 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/MainFrm.h"
 #include "app/resources/ids/Resource.h"
 #include "catalogue/VidmoDoc.h"
 #include "liveview/CameraView.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/base/DebugOutput.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/media/devices/PropertyFrame.h"
 #include "simulator/RawVideoDlgTemplate.h"
-#include "tests/support/app/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/fakes/TestPattern.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/app/AppDriver.h"
 
 namespace {
 constexpr int kYv12 = 0;
@@ -90,9 +89,20 @@ protected:
         // and the fake's generated frames are no real compressed pictures.
         m_camera = std::make_shared<FakeV4l2Device>("Fake Camera");
         m_camera->AddFormat({V4L2_PIX_FMT_YUYV, {{176, 144}, {320, 240}}, std::nullopt, {{1, 30}}});
-        m_camera->AddControl({V4L2_CTRL_CLASS_USER | 1, V4L2_CTRL_TYPE_CTRL_CLASS, "User Controls", 0, 0, 0, 0,
-                              V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY, {}, {}, 0, 0});
-        m_camera->AddControl({V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128, 0, {}, {}, 128, 0});
+        m_camera->AddControl({V4L2_CTRL_CLASS_USER | 1,
+                              V4L2_CTRL_TYPE_CTRL_CLASS,
+                              "User Controls",
+                              0,
+                              0,
+                              0,
+                              0,
+                              V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY,
+                              {},
+                              {},
+                              0,
+                              0});
+        m_camera->AddControl(
+            {V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128, 0, {}, {}, 128, 0});
         m_camera->SetLiveFrames(true);
         m_system.Add("/dev/video0", m_camera);
         m_app = std::make_unique<AppDriver>();
@@ -151,9 +161,9 @@ TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
         const int port = static_cast<int>(test_env::FreeUdpPort());
         input.name = QStringLiteral("udp:%1").arg(port);
         sender = std::make_unique<peer_test::Child>(
-            Tool("vidmo-udpsend"), QStringList{"--fourcc", c.fourCCIndex == kYuy2 ? "YUY2" : "YV12", "--size", "176x144",
-                                               "--fps", "30", "--loop", "--port", QString::number(port),
-                                               RawFile(c.fourCCIndex == kYuy2 ? "YUY2" : "YV12")});
+            Tool("vidmo-udpsend"),
+            QStringList{"--fourcc", c.fourCCIndex == kYuy2 ? "YUY2" : "YV12", "--size", "176x144", "--fps", "30",
+                        "--loop", "--port", QString::number(port), RawFile(c.fourCCIndex == kYuy2 ? "YUY2" : "YV12")});
         ASSERT_TRUE(sender->Started());
     } else {
         input.name = RawFile(c.fourCCIndex == kYuy2 ? "YUY2" : "YV12");
@@ -185,20 +195,19 @@ TEST_P(Plays, TheSimulatorShowsMovingBarsUntilViewCameraStopsIt)
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RenderersAndSources, Plays,
-    testing::Values(PlayCase{"file-EVR-YUY2", ID_VIEW_EVR, 0, false, kYuy2},
-                    PlayCase{"file-VMR9-YV12", ID_VIEW_VMR9, 1, false, kYv12},
-                    PlayCase{"file-VMR7-YUY2", ID_VIEW_VMR7, 2, false, kYuy2},
-                    PlayCase{"udp-EVR-YV12", ID_VIEW_EVR, 0, true, kYv12},
-                    PlayCase{"udp-VMR9-YUY2", ID_VIEW_VMR9, 1, true, kYuy2},
-                    PlayCase{"udp-VMR7-YV12", ID_VIEW_VMR7, 2, true, kYv12}),
-    [](const testing::TestParamInfo<PlayCase>& row) {
-        std::string name = row.param.label;
-        for (char& ch : name)
-            ch = ch == '-' ? '_' : ch;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(RenderersAndSources, Plays,
+                         testing::Values(PlayCase{"file-EVR-YUY2", ID_VIEW_EVR, 0, false, kYuy2},
+                                         PlayCase{"file-VMR9-YV12", ID_VIEW_VMR9, 1, false, kYv12},
+                                         PlayCase{"file-VMR7-YUY2", ID_VIEW_VMR7, 2, false, kYuy2},
+                                         PlayCase{"udp-EVR-YV12", ID_VIEW_EVR, 0, true, kYv12},
+                                         PlayCase{"udp-VMR9-YUY2", ID_VIEW_VMR9, 1, true, kYuy2},
+                                         PlayCase{"udp-VMR7-YV12", ID_VIEW_VMR7, 2, true, kYv12}),
+                         [](const testing::TestParamInfo<PlayCase>& row) {
+                             std::string name = row.param.label;
+                             for (char& ch : name)
+                                 ch = ch == '-' ? '_' : ch;
+                             return name;
+                         });
 
 struct MjpegCase {
     const char* label;
@@ -248,7 +257,8 @@ TEST_P(MjpegCamera, PluggedInItShowsItsPictureAndOutlivesDamagedFrames)
     QImage first, moved;
     ASSERT_TRUE(m_app->WaitForBars("mjpeg-" + label + "-1", &first)) << AppDriver::BarColours(first) << " bar colours";
     EXPECT_TRUE(m_app->WaitForMovement(first, "mjpeg-" + label + "-2", &moved));
-    EXPECT_GE(AppDriver::BarColours(m_app->WindowShot("mjpeg-" + label + "-window")), 5) << "the pane is not on the screen";
+    EXPECT_GE(AppDriver::BarColours(m_app->WindowShot("mjpeg-" + label + "-window")), 5)
+        << "the pane is not on the screen";
 
     // A run of damaged frames: none is shown, one line tells of them, the picture goes on.
     std::vector<std::uint8_t> truncated = test_pattern::Jpeg(1280, 720, 5, TJSAMP_422);
@@ -382,7 +392,8 @@ TEST_F(EndToEnd, SwitchesBetweenADeviceAndTheSimulatorShowsPagesAndSurvivesNewAn
                     tabs << tabWidget->tabText(i);
             return int(QDialog::Rejected);
         });
-        EXPECT_TRUE(m_app->RightClickAndChoose(Device(), ID_PROPERTY).enabled) << "a device keeps its pages while shown";
+        EXPECT_TRUE(m_app->RightClickAndChoose(Device(), ID_PROPERTY).enabled)
+            << "a device keeps its pages while shown";
     }
     EXPECT_EQ(caption, "Video Capture");
     EXPECT_TRUE(tabs.contains("User Controls")) << tabs.join(',').toStdString();

@@ -11,9 +11,9 @@
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/FileDialog.h"
-#include "tests/support/app/AppDriver.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/app/AppDriver.h"
 
 namespace {
 constexpr int kIyuv = 1;
@@ -46,8 +46,8 @@ TEST(RecordSimulator, TheRecordingHoldsTheFilesFramesInOrderAtItsSizeAndRate)
     // The simulator doubles each chroma row into YUY2 and the grabber takes one back: the
     // recording's frames are the file's, byte for byte.
     const QString expectedListing = dir.filePath(QStringLiteral("expected.md5"));
-    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "176x144", "-i",
-                                      raw, "-f", "framemd5", expectedListing}),
+    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "176x144",
+                                      "-i", raw, "-f", "framemd5", expectedListing}),
               0);
     const QStringList expected = FrameHashes(expectedListing);
     ASSERT_EQ(expected.size(), 12);
@@ -95,9 +95,10 @@ TEST(RecordSimulator, TheRecordingHoldsTheFilesFramesInOrderAtItsSizeAndRate)
         EXPECT_EQ(recorded[i], expected[(start + i) % expected.size()]) << "frame " << i;
 
     const QString probe = dir.filePath(QStringLiteral("probe.txt"));
-    ASSERT_EQ(peer_test::Run(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                       "stream=width,height,r_frame_rate", "-of", "default=nw=1", "-o", probe, recording}),
-              0);
+    ASSERT_EQ(
+        peer_test::Run(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                 "stream=width,height,r_frame_rate", "-of", "default=nw=1", "-o", probe, recording}),
+        0);
     QFile probed(probe);
     ASSERT_TRUE(probed.open(QIODevice::ReadOnly));
     const QByteArray text = probed.readAll();

@@ -15,14 +15,8 @@ struct Rgb {
 };
 
 // White, yellow, cyan, green, magenta, red, blue, black, left to right.
-inline constexpr std::array<Rgb, 8> kBars = {{{255, 255, 255},
-                                              {255, 255, 0},
-                                              {0, 255, 255},
-                                              {0, 255, 0},
-                                              {255, 0, 255},
-                                              {255, 0, 0},
-                                              {0, 0, 255},
-                                              {0, 0, 0}}};
+inline constexpr std::array<Rgb, 8> kBars = {
+    {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {255, 0, 0}, {0, 0, 255}, {0, 0, 0}}};
 
 // A frame of eight vertical bars of equal width (BT.601 limited range).
 std::vector<BYTE> Make(const VideoFormat& format);

@@ -22,9 +22,9 @@ struct Device {
 };
 
 struct Script {
-    HRESULT createStatus = S_OK;        // of CoCreateInstance
-    HRESULT classEnumStatus = S_OK;     // of CreateClassEnumerator
-    bool noEnumerator = false;          // success without an enumerator (no device)
+    HRESULT createStatus = S_OK;    // of CoCreateInstance
+    HRESULT classEnumStatus = S_OK; // of CreateClassEnumerator
+    bool noEnumerator = false;      // success without an enumerator (no device)
     std::vector<Device> devices;
 };
 

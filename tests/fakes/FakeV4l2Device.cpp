@@ -2,8 +2,8 @@
 #include "tests/fakes/FakeV4l2Device.h"
 
 #include <poll.h>
-#include <turbojpeg.h>
 #include <sys/eventfd.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,12 +18,17 @@ std::uint32_t BytesPerLine(std::uint32_t pixelFormat, std::uint32_t width)
 {
     switch (pixelFormat) {
     case V4L2_PIX_FMT_YUYV:
-    case V4L2_PIX_FMT_UYVY: return width * 2;
-    case V4L2_PIX_FMT_BGR24: return width * 3;
-    case V4L2_PIX_FMT_XBGR32: return width * 4;
+    case V4L2_PIX_FMT_UYVY:
+        return width * 2;
+    case V4L2_PIX_FMT_BGR24:
+        return width * 3;
+    case V4L2_PIX_FMT_XBGR32:
+        return width * 4;
     case V4L2_PIX_FMT_MJPEG:
-    case V4L2_PIX_FMT_JPEG: return 0;
-    default: return width;
+    case V4L2_PIX_FMT_JPEG:
+        return 0;
+    default:
+        return width;
     }
 }
 
@@ -32,10 +37,13 @@ std::uint32_t ImageSize(std::uint32_t pixelFormat, std::uint32_t width, std::uin
     switch (pixelFormat) {
     case V4L2_PIX_FMT_NV12:
     case V4L2_PIX_FMT_YUV420:
-    case V4L2_PIX_FMT_YVU420: return width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+    case V4L2_PIX_FMT_YVU420:
+        return width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
     case V4L2_PIX_FMT_MJPEG:
-    case V4L2_PIX_FMT_JPEG: return width * height * 2;
-    default: return BytesPerLine(pixelFormat, width) * height;
+    case V4L2_PIX_FMT_JPEG:
+        return width * height * 2;
+    default:
+        return BytesPerLine(pixelFormat, width) * height;
     }
 }
 
@@ -240,7 +248,8 @@ PollResult FakeV4l2Device::PollEvent(int stopFd, int timeoutMs)
             if (!m_pendingEvents.empty())
                 return PollResult::Ready;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return PollResult::TimedOut;
         // The wake descriptor is shared with the streaming poll, so it is not drained here: a
@@ -333,7 +342,8 @@ bool FakeV4l2Device::Streaming() const
 int FakeV4l2Device::QueuedBuffers() const
 {
     std::lock_guard guard(m_lock);
-    return static_cast<int>(std::count_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; }));
+    return static_cast<int>(
+        std::count_if(m_buffers.begin(), m_buffers.end(), [](const Buffer& b) { return b.queued; }));
 }
 
 v4l2_pix_format FakeV4l2Device::CurrentFormat() const { return Read(m_format); }
@@ -435,36 +445,62 @@ int FakeV4l2Device::Handle(unsigned long request, void* argument)
 {
     const IoctlArgument arg{argument};
     switch (request) {
-    case VIDIOC_QUERYCAP: return QueryCapability(arg);
+    case VIDIOC_QUERYCAP:
+        return QueryCapability(arg);
     // Formats, sizes and frame rates.
-    case VIDIOC_ENUM_FMT: return EnumFormat(arg);
-    case VIDIOC_ENUM_FRAMESIZES: return EnumFrameSizes(arg);
-    case VIDIOC_ENUM_FRAMEINTERVALS: return EnumFrameIntervals(arg);
-    case VIDIOC_G_FMT: return GetFormat(arg);
-    case VIDIOC_TRY_FMT: return SetFormat(arg, false);
-    case VIDIOC_S_FMT: return SetFormat(arg, true);
-    case VIDIOC_G_PARM: return StreamParameters(arg, false);
-    case VIDIOC_S_PARM: return StreamParameters(arg, true);
+    case VIDIOC_ENUM_FMT:
+        return EnumFormat(arg);
+    case VIDIOC_ENUM_FRAMESIZES:
+        return EnumFrameSizes(arg);
+    case VIDIOC_ENUM_FRAMEINTERVALS:
+        return EnumFrameIntervals(arg);
+    case VIDIOC_G_FMT:
+        return GetFormat(arg);
+    case VIDIOC_TRY_FMT:
+        return SetFormat(arg, false);
+    case VIDIOC_S_FMT:
+        return SetFormat(arg, true);
+    case VIDIOC_G_PARM:
+        return StreamParameters(arg, false);
+    case VIDIOC_S_PARM:
+        return StreamParameters(arg, true);
     // Buffers and streaming.
-    case VIDIOC_REQBUFS: return RequestBuffers(arg);
-    case VIDIOC_QUERYBUF: return QueryBuffer(arg);
-    case VIDIOC_QBUF: return Queue(arg);
-    case VIDIOC_DQBUF: return Dequeue(arg);
-    case VIDIOC_STREAMON: return StreamOn();
-    case VIDIOC_STREAMOFF: return StreamOff();
+    case VIDIOC_REQBUFS:
+        return RequestBuffers(arg);
+    case VIDIOC_QUERYBUF:
+        return QueryBuffer(arg);
+    case VIDIOC_QBUF:
+        return Queue(arg);
+    case VIDIOC_DQBUF:
+        return Dequeue(arg);
+    case VIDIOC_STREAMON:
+        return StreamOn();
+    case VIDIOC_STREAMOFF:
+        return StreamOff();
     // Controls.
-    case VIDIOC_QUERYCTRL: return QueryControl(arg);
-    case VIDIOC_QUERY_EXT_CTRL: return QueryExtControl(arg);
-    case VIDIOC_QUERYMENU: return QueryMenu(arg);
-    case VIDIOC_G_CTRL: return GetControl(arg);
-    case VIDIOC_S_CTRL: return SetControl(arg);
-    case VIDIOC_G_EXT_CTRLS: return ExtControls(arg, false);
-    case VIDIOC_S_EXT_CTRLS: return ExtControls(arg, true);
+    case VIDIOC_QUERYCTRL:
+        return QueryControl(arg);
+    case VIDIOC_QUERY_EXT_CTRL:
+        return QueryExtControl(arg);
+    case VIDIOC_QUERYMENU:
+        return QueryMenu(arg);
+    case VIDIOC_G_CTRL:
+        return GetControl(arg);
+    case VIDIOC_S_CTRL:
+        return SetControl(arg);
+    case VIDIOC_G_EXT_CTRLS:
+        return ExtControls(arg, false);
+    case VIDIOC_S_EXT_CTRLS:
+        return ExtControls(arg, true);
     // Events.
-    case VIDIOC_SUBSCRIBE_EVENT: return Subscribe(arg, true);
-    case VIDIOC_UNSUBSCRIBE_EVENT: return Subscribe(arg, false);
-    case VIDIOC_DQEVENT: return DequeueEvent(arg);
-    default: return Fail(ENOTTY);
+    case VIDIOC_SUBSCRIBE_EVENT:
+        return Subscribe(arg, true);
+    case VIDIOC_UNSUBSCRIBE_EVENT:
+        return Subscribe(arg, false);
+    case VIDIOC_DQEVENT:
+        return DequeueEvent(arg);
+    default:
+        return Fail(ENOTTY);
     }
 }
 

@@ -36,7 +36,7 @@ struct FakeControl {
     std::uint64_t step = 1;
     std::int64_t defaultValue = 0;
     std::uint32_t flags = 0;
-    std::vector<std::string> menu;        // names of a menu, by index from minimum
+    std::vector<std::string> menu;         // names of a menu, by index from minimum
     std::vector<std::int64_t> integerMenu; // values of an integer menu
     std::int64_t value = 0;
     int presses = 0; // times a button was pressed
@@ -70,7 +70,7 @@ public:
 
     // Frames and faults, served one per dequeue in the order given.
     void PushFrame(std::vector<std::uint8_t> bytes);
-    void PushErrorFrame();      // a buffer the driver flags V4L2_BUF_FLAG_ERROR
+    void PushErrorFrame();            // a buffer the driver flags V4L2_BUF_FLAG_ERROR
     void PushDequeueError(int error); // the dequeue fails with errno (EAGAIN, EINTR, EIO, ENODEV)
     // Once the pushed frames are used, serve a generated frame each frame interval, forever:
     // flat grey whose level climbs frame by frame, or for (M)JPEG the moving test pattern.

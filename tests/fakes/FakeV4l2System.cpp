@@ -64,7 +64,8 @@ void FakeV4l2System::Remove(const std::string& path)
     std::shared_ptr<FakeV4l2Device> gone;
     {
         std::lock_guard guard(m_lock);
-        const auto at = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const auto& node) { return node.first == path; });
+        const auto at = std::find_if(m_nodes.begin(), m_nodes.end(),
+                                     [&](const auto& node) { return node.first == path; });
         if (at == m_nodes.end())
             return;
         gone = at->second;
@@ -162,19 +163,69 @@ std::shared_ptr<FakeV4l2Device> FakeV4l2System::MakeCamera(const std::string& ca
     auto camera = std::make_shared<FakeV4l2Device>(card);
     camera->AddFormat({V4L2_PIX_FMT_YUYV, {{176, 144}, {320, 240}, {640, 480}}, std::nullopt, {{1, 30}, {1, 15}}});
     camera->AddFormat({V4L2_PIX_FMT_MJPEG, {{176, 144}, {640, 480}}, std::nullopt, {{1, 30}}});
-    camera->AddControl({V4L2_CTRL_CLASS_USER | 1, V4L2_CTRL_TYPE_CTRL_CLASS, "User Controls", 0, 0, 0, 0,
-                        V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY, {}, {}, 0, 0});
+    camera->AddControl({V4L2_CTRL_CLASS_USER | 1,
+                        V4L2_CTRL_TYPE_CTRL_CLASS,
+                        "User Controls",
+                        0,
+                        0,
+                        0,
+                        0,
+                        V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY,
+                        {},
+                        {},
+                        0,
+                        0});
     camera->AddControl({V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128, 0, {}, {}, 128, 0});
-    camera->AddControl({V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, "White Balance, Automatic", 0, 1, 1, 1,
-                        0, {}, {}, 1, 0});
-    camera->AddControl({V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, "Power Line Frequency", 0, 2, 1, 1, 0,
-                        {"Disabled", "50 Hz", "60 Hz"}, {}, 1, 0});
-    camera->AddControl({V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CTRL_TYPE_INTEGER, "White Balance Temperature",
-                        2800, 6500, 10, 4600, V4L2_CTRL_FLAG_INACTIVE, {}, {}, 4600, 0});
-    camera->AddControl({V4L2_CID_CAMERA_CLASS | 1, V4L2_CTRL_TYPE_CTRL_CLASS, "Camera Controls", 0, 0, 0, 0,
-                        V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY, {}, {}, 0, 0});
+    camera->AddControl(
+        {V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, "White Balance, Automatic", 0, 1, 1, 1, 0, {}, {}, 1, 0});
+    camera->AddControl({V4L2_CID_POWER_LINE_FREQUENCY,
+                        V4L2_CTRL_TYPE_MENU,
+                        "Power Line Frequency",
+                        0,
+                        2,
+                        1,
+                        1,
+                        0,
+                        {"Disabled", "50 Hz", "60 Hz"},
+                        {},
+                        1,
+                        0});
+    camera->AddControl({V4L2_CID_WHITE_BALANCE_TEMPERATURE,
+                        V4L2_CTRL_TYPE_INTEGER,
+                        "White Balance Temperature",
+                        2800,
+                        6500,
+                        10,
+                        4600,
+                        V4L2_CTRL_FLAG_INACTIVE,
+                        {},
+                        {},
+                        4600,
+                        0});
+    camera->AddControl({V4L2_CID_CAMERA_CLASS | 1,
+                        V4L2_CTRL_TYPE_CTRL_CLASS,
+                        "Camera Controls",
+                        0,
+                        0,
+                        0,
+                        0,
+                        V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY,
+                        {},
+                        {},
+                        0,
+                        0});
     camera->AddControl({V4L2_CID_PAN_RESET, V4L2_CTRL_TYPE_BUTTON, "Pan, Reset", 0, 0, 0, 0, 0, {}, {}, 0, 0});
-    camera->AddControl({V4L2_CID_ZOOM_ABSOLUTE, V4L2_CTRL_TYPE_INTEGER, "Zoom, Absolute", 100, 500, 1, 100,
-                        V4L2_CTRL_FLAG_READ_ONLY, {}, {}, 100, 0});
+    camera->AddControl({V4L2_CID_ZOOM_ABSOLUTE,
+                        V4L2_CTRL_TYPE_INTEGER,
+                        "Zoom, Absolute",
+                        100,
+                        500,
+                        1,
+                        100,
+                        V4L2_CTRL_FLAG_READ_ONLY,
+                        {},
+                        {},
+                        100,
+                        0});
     return camera;
 }

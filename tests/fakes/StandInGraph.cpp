@@ -4,10 +4,7 @@
 #include <QString>
 
 namespace {
-std::string Narrow(const std::wstring& text)
-{
-    return QString::fromStdWString(text).toStdString();
-}
+std::string Narrow(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 } // namespace
 
 StandInGraph::~StandInGraph()
@@ -84,15 +81,9 @@ HRESULT StandInGraph::ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TY
     return output->Connect(input, type);
 }
 
-HRESULT StandInGraph::Disconnect(IPin* pin)
-{
-    return pin ? pin->Disconnect() : E_POINTER;
-}
+HRESULT StandInGraph::Disconnect(IPin* pin) { return pin ? pin->Disconnect() : E_POINTER; }
 
-HRESULT StandInGraph::Connect(IPin* output, IPin* input)
-{
-    return ConnectDirect(output, input, nullptr);
-}
+HRESULT StandInGraph::Connect(IPin* output, IPin* input) { return ConnectDirect(output, input, nullptr); }
 
 HRESULT StandInGraph::Render(IPin* output)
 {
@@ -138,12 +129,6 @@ HRESULT StandInGraph::StopWhenReady()
     return S_OK;
 }
 
-HRESULT StandInGraph::GetEvent(LONG*, LONG_PTR*, LONG_PTR*, LONG)
-{
-    return E_ABORT;
-}
+HRESULT StandInGraph::GetEvent(LONG*, LONG_PTR*, LONG_PTR*, LONG) { return E_ABORT; }
 
-HRESULT StandInGraph::WaitForCompletion(LONG, LONG*)
-{
-    return E_ABORT;
-}
+HRESULT StandInGraph::WaitForCompletion(LONG, LONG*) { return E_ABORT; }

@@ -16,9 +16,9 @@ public:
         std::wstring name;
     };
 
-    std::vector<Entry> filters;        // what the graph holds now
-    std::vector<std::string> calls;    // "AddFilter <name>", "RemoveFilter <name>", "Render", "Run", ...
-    HRESULT addFilterStatus = S_OK;    // for every filter, or only for the one named below
+    std::vector<Entry> filters;     // what the graph holds now
+    std::vector<std::string> calls; // "AddFilter <name>", "RemoveFilter <name>", "Render", "Run", ...
+    HRESULT addFilterStatus = S_OK; // for every filter, or only for the one named below
     std::wstring failAddFilterNamed;
     HRESULT removeFilterStatus = S_OK;
     HRESULT runStatus = S_OK;

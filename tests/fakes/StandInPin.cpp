@@ -82,10 +82,7 @@ HRESULT StandInPin::ConnectedTo(IPin** peer)
     return S_OK;
 }
 
-HRESULT StandInPin::ConnectionMediaType(AM_MEDIA_TYPE*)
-{
-    return m_peer ? E_NOTIMPL : VFW_E_NOT_CONNECTED;
-}
+HRESULT StandInPin::ConnectionMediaType(AM_MEDIA_TYPE*) { return m_peer ? E_NOTIMPL : VFW_E_NOT_CONNECTED; }
 
 HRESULT StandInPin::QueryPinInfo(PIN_INFO* info)
 {
@@ -106,10 +103,7 @@ HRESULT StandInPin::QueryDirection(PIN_DIRECTION* direction)
     return S_OK;
 }
 
-HRESULT StandInPin::QueryAccept(const AM_MEDIA_TYPE*)
-{
-    return S_OK;
-}
+HRESULT StandInPin::QueryAccept(const AM_MEDIA_TYPE*) { return S_OK; }
 
 HRESULT StandInPin::EnumMediaTypes(IEnumMediaTypes** types)
 {

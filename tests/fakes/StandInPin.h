@@ -16,11 +16,11 @@ public:
     bool IsConnected() const { return static_cast<bool>(m_peer); }
     void AddMediaType(const MediaType& type) { m_types.push_back(type); }
 
-    HRESULT connectedToStatus = S_OK;   // a failure here is returned instead of the answer
+    HRESULT connectedToStatus = S_OK; // a failure here is returned instead of the answer
     HRESULT queryDirectionStatus = S_OK;
     HRESULT enumMediaTypesStatus = S_OK;
-    bool givesStreamConfig = true;      // whether the pin answers IAMStreamConfig
-    std::vector<MediaType> formatsSet;  // every SetFormat, in order
+    bool givesStreamConfig = true;     // whether the pin answers IAMStreamConfig
+    std::vector<MediaType> formatsSet; // every SetFormat, in order
     int disconnectCalls = 0;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;

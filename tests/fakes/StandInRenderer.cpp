@@ -96,10 +96,7 @@ HRESULT StandInRenderer::DisplayModeChanged()
     return S_OK;
 }
 
-HRESULT StandInRenderer::SetBorderColor(COLORREF)
-{
-    return S_OK;
-}
+HRESULT StandInRenderer::SetBorderColor(COLORREF) { return S_OK; }
 
 HRESULT StandInRenderer::GetService(REFGUID service, REFIID iid, void** object)
 {

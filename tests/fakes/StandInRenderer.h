@@ -7,9 +7,8 @@
 #include "platform/media/render/RendererInterfaces.h"
 #include "tests/fakes/StandInFilterBase.h"
 
-class StandInRenderer final
-    : public StandInFilterBase<IVMRFilterConfig9, IVMRFilterConfig, IVMRWindowlessControl9, IVMRWindowlessControl,
-                               IMFGetService, IMFVideoDisplayControl> {
+class StandInRenderer final : public StandInFilterBase<IVMRFilterConfig9, IVMRFilterConfig, IVMRWindowlessControl9,
+                                                       IVMRWindowlessControl, IMFGetService, IMFVideoDisplayControl> {
 public:
     StandInRenderer() { input = AddPin(PINDIR_INPUT); }
 

@@ -7,7 +7,10 @@
 
 class StatisticsSourceFilter::Pin final : public CSourceStream {
 public:
-    Pin(HRESULT* phr, StatisticsSourceFilter* filter) : CSourceStream(L"Statistics pin", phr, filter, L"Out"), m_filter(filter) {}
+    Pin(HRESULT* phr, StatisticsSourceFilter* filter)
+        : CSourceStream(L"Statistics pin", phr, filter, L"Out"), m_filter(filter)
+    {
+    }
 
     HRESULT GetMediaType(AM_MEDIA_TYPE* type) override
     {

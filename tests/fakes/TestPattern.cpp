@@ -38,8 +38,8 @@ std::vector<std::uint8_t> Jpeg(int width, int height, int phase, int subsampling
     unsigned char* out = nullptr;
     unsigned long size = 0;
     std::vector<std::uint8_t> jpeg;
-    if (handle && tjCompress2(handle, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, subsampling,
-                              quality, 0) == 0)
+    if (handle &&
+        tjCompress2(handle, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, subsampling, quality, 0) == 0)
         jpeg.assign(out, out + size);
     tjFree(out);
     if (handle)
@@ -72,9 +72,10 @@ Match Compare(const std::uint8_t* i420, int width, int height, int phase)
                 int wantY = 0, wantCb = 0, wantCr = 0;
                 ToYuv(At(width, x, phase), &wantY, &wantCb, &wantCr);
                 const std::size_t chroma = static_cast<std::size_t>(y / 2) * chromaWidth + x / 2;
-                here.worstLuma = std::max(here.worstLuma, std::abs(i420[static_cast<std::size_t>(y) * width + x] - wantY));
-                here.worstChroma = std::max({here.worstChroma, std::abs(cbPlane[chroma] - wantCb),
-                                             std::abs(crPlane[chroma] - wantCr)});
+                here.worstLuma = std::max(here.worstLuma,
+                                          std::abs(i420[static_cast<std::size_t>(y) * width + x] - wantY));
+                here.worstChroma = std::max(
+                    {here.worstChroma, std::abs(cbPlane[chroma] - wantCb), std::abs(crPlane[chroma] - wantCr)});
             }
         }
     }

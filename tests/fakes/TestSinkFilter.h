@@ -54,10 +54,10 @@ public:
 
     // Set before connecting or running.
     std::optional<ALLOCATOR_PROPERTIES> requirements;
-    int refuseFrom = -1;     // Receive answers S_FALSE from this sample index on (-1: never)
-    bool holdSamples = false; // keep a reference to every sample (starves the pool)
+    int refuseFrom = -1;                 // Receive answers S_FALSE from this sample index on (-1: never)
+    bool holdSamples = false;            // keep a reference to every sample (starves the pool)
     bool refuseForeignAllocator = false; // take only the allocator the pin itself handed out
-    bool copySamples = false; // keep a copy of every sample taken (Samples()); off for free-running streams
+    bool copySamples = false;            // keep a copy of every sample taken (Samples()); off for free-running streams
     std::vector<std::string>* stateLog = nullptr; // "name:Stop" etc. appended on state changes
     std::string logName = "sink";
 

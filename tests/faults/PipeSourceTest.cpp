@@ -86,7 +86,8 @@ TEST(PipeSource, StopAndReleaseReturnAtOnceWhileTheWriterIsIdle)
     writer.Write(QByteArray(kWidth * kHeight, '\x40')); // one frame, then nothing
 
     ComPtr<IGraphBuilder> graph;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+              S_OK);
     auto sink = MakeCom<TestSinkFilter>();
     ASSERT_EQ(graph->AddFilter(source.get(), L"Video Capture"), S_OK);
     ASSERT_EQ(graph->AddFilter(sink.get(), L"Sink"), S_OK);

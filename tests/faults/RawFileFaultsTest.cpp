@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        ASSERT_TRUE(QFile::remove(path));
                                        ASSERT_TRUE(QDir().mkdir(path));
                                    }},
-                    MidStreamFault{"CutInsideAFrame", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 2 + 8 + 3)); }},
+                    MidStreamFault{"CutInsideAFrame",
+                                   [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 2 + 8 + 3)); }},
                     MidStreamFault{"CutToNothing", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 0)); }}),
     [](const testing::TestParamInfo<MidStreamFault>& row) { return row.param.name; });
 

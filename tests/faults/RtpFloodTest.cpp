@@ -71,8 +71,8 @@ TEST(RtpFlood, RandomDatagramsLeaveTheEventLoopAnsweringAndTheNextFrameWhole)
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the flood's sender falls silent
     rtp_test::Sender sender(port);
     for (int attempt = 0; attempt < 2; ++attempt)
-        for (const rtp_test::Packet& p :
-             rtp_test::Packetize(wire, 64, 32, false, static_cast<std::uint16_t>(100 * attempt), 90000u * (attempt + 1), 40))
+        for (const rtp_test::Packet& p : rtp_test::Packetize(
+                 wire, 64, 32, false, static_cast<std::uint16_t>(100 * attempt), 90000u * (attempt + 1), 40))
             ASSERT_TRUE(sender.Send(p));
     std::vector<std::uint8_t> expected(wire.size());
     for (std::size_t i = 0; i < wire.size(); i += 2) {

@@ -399,16 +399,14 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                      },
                      "Couldn't add the SampleGrabber filter to the graph!\n"},
-        BuildFailure{"NoGrabberControl",
-                     [](CameraViewTest& test) {
-                         test.onGrabber = [](StandInGrabber& g) { g.givesSampleGrabber = false; };
-                     },
-                     "Couldn't Query ISampleGrabber interface!\n"},
-        BuildFailure{"CallbackRefused",
-                     [](CameraViewTest& test) {
-                         test.onGrabber = [](StandInGrabber& g) { g.setCallbackStatus = E_FAIL; };
-                     },
-                     "SetCallback call failed!\n"},
+        BuildFailure{
+            "NoGrabberControl",
+            [](CameraViewTest& test) { test.onGrabber = [](StandInGrabber& g) { g.givesSampleGrabber = false; }; },
+            "Couldn't Query ISampleGrabber interface!\n"},
+        BuildFailure{
+            "CallbackRefused",
+            [](CameraViewTest& test) { test.onGrabber = [](StandInGrabber& g) { g.setCallbackStatus = E_FAIL; }; },
+            "SetCallback call failed!\n"},
         BuildFailure{"RenderFails", [](CameraViewTest& test) { test.renderStatus = VFW_E_CANNOT_RENDER; },
                      "Couldn't render the video capture stream.\n"},
         BuildFailure{"RunFails",

@@ -33,8 +33,15 @@ TEST(FrameRate, IntervalsBecomeTheFractionsFilesWrite)
         std::uint32_t numerator;
         std::uint32_t denominator;
     } cases[] = {
-        {400000, 25, 1},     {666666, 15, 1},      {333333, 30, 1},  {333667, 30000, 1001},
-        {417083, 24000, 1001}, {10'000'000, 1, 1}, {1234567, 10000000, 1234567}, {0, 0, 1}, {-5, 0, 1},
+        {400000, 25, 1},
+        {666666, 15, 1},
+        {333333, 30, 1},
+        {333667, 30000, 1001},
+        {417083, 24000, 1001},
+        {10'000'000, 1, 1},
+        {1234567, 10000000, 1234567},
+        {0, 0, 1},
+        {-5, 0, 1},
     };
     for (const auto& c : cases) {
         const FrameRate rate = FrameRate::FromInterval(c.interval);
@@ -216,7 +223,8 @@ TEST_P(RtpVideoSenderTest, PacketsCarryEachFrameWhole)
     ASSERT_EQ(datagrams.size(), sender.PacketsSent());
 
     const std::size_t lineBytes = static_cast<std::size_t>(w) * 2;
-    std::vector<std::vector<std::uint8_t>> rebuilt(2, std::vector<std::uint8_t>(lineBytes * static_cast<std::size_t>(h)));
+    std::vector<std::vector<std::uint8_t>> rebuilt(2,
+                                                   std::vector<std::uint8_t>(lineBytes * static_cast<std::size_t>(h)));
     std::vector<std::uint32_t> stamps;
     std::size_t frame = 0;
     std::uint32_t sequence = 0;
@@ -276,7 +284,8 @@ TEST(RtpVideoSender, TheSessionDescriptionNamesTheStreamAndItsDestination)
     EXPECT_TRUE(sdp.contains(QStringLiteral("c=IN IP4 127.0.0.1\n"))) << sdp.toStdString();
     EXPECT_TRUE(sdp.contains(QStringLiteral("m=video 5004 RTP/AVP 96\n")));
     EXPECT_TRUE(sdp.contains(QStringLiteral("a=rtpmap:96 raw/90000\n")));
-    EXPECT_TRUE(sdp.contains(QStringLiteral("a=fmtp:96 sampling=YCbCr-4:2:2; width=320; height=240; exactframerate=30000/1001; depth=8")));
+    EXPECT_TRUE(sdp.contains(
+        QStringLiteral("a=fmtp:96 sampling=YCbCr-4:2:2; width=320; height=240; exactframerate=30000/1001; depth=8")));
     const DatagramAddress group = DatagramSender::Resolve(QStringLiteral("239.255.0.7"), 6000).address;
     ASSERT_TRUE(group.IsMulticast());
     EXPECT_TRUE(RtpVideoSender::Sdp(group, 2, 2, FrameRate{}).contains(QStringLiteral("c=IN IP4 239.255.0.7/1\n")));
@@ -315,24 +324,28 @@ TEST(SessionStatistics, TheTotalsLineGivesEachKindOfSourceItsOwnCounts)
     } cases[] = {
         {{SourceKind::Camera, 93, 3}, "camera delivered 93, driver dropped 3\n"},
         {{SourceKind::File, 90, 0, 90, 2}, "file delivered 90, read 90, loops 2\n"},
-        {{SourceKind::Datagram, 90, 0, 0, 0, 95, 3648000, 0, 0, 0, 5}, "udp delivered 90, packets 95, bytes 3648000, lost 0, "
-                                                                      "malformed 5, incomplete 0, jitter 0.00 ms\n"},
-        {{SourceKind::Rtp, 90, 0, 0, 0, 9000, 12000000, 7, 0, 0, 1, 88, 2, 1.25}, "rtp delivered 90, packets 9000, bytes "
-                                                                                "12000000, lost 7, malformed 1, incomplete 2, "
-                                                                                "jitter 1.25 ms\n"},
+        {{SourceKind::Datagram, 90, 0, 0, 0, 95, 3648000, 0, 0, 0, 5},
+         "udp delivered 90, packets 95, bytes 3648000, lost 0, "
+         "malformed 5, incomplete 0, jitter 0.00 ms\n"},
+        {{SourceKind::Rtp, 90, 0, 0, 0, 9000, 12000000, 7, 0, 0, 1, 88, 2, 1.25},
+         "rtp delivered 90, packets 9000, bytes "
+         "12000000, lost 7, malformed 1, incomplete 2, "
+         "jitter 1.25 ms\n"},
     };
     for (const auto& c : cases) {
         counters.source = c.source;
         EXPECT_EQ(statistics.TotalsLine(counters),
-                  std::string("Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, late 1, ") + c.tail);
+                  std::string("Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, late 1, ") +
+                      c.tail);
     }
     counters.hasSource = false;
     counters.recorded = 80;
     counters.recordDropped = 4;
     counters.framesSent = 70;
     counters.packetsSent = 19600;
-    EXPECT_EQ(statistics.TotalsLine(counters), "Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, "
-                                               "late 1, recorded 80, record dropped 4, sent 70 in 19600 packets, send "
-                                               "dropped 0\n");
+    EXPECT_EQ(statistics.TotalsLine(counters),
+              "Session totals: 640x480 YUY2, received 90, shown 88, renderer dropped 2, "
+              "late 1, recorded 80, record dropped 4, sent 70 in 19600 packets, send "
+              "dropped 0\n");
 }
 } // namespace

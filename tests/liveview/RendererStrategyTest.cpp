@@ -22,10 +22,7 @@ struct StrategyCase {
     std::function<std::unique_ptr<BaseVideoRenderer>()> make;
 };
 
-std::ostream& operator<<(std::ostream& os, const StrategyCase& c)
-{
-    return os << c.label;
-}
+std::ostream& operator<<(std::ostream& os, const StrategyCase& c) { return os << c.label; }
 
 ClassFactory Giving(const ComPtr<StandInRenderer>& renderer)
 {
@@ -234,10 +231,7 @@ struct PinCase {
     int expectedMatch; // -1: the answer is not written
 };
 
-std::ostream& operator<<(std::ostream& os, const PinCase& c)
-{
-    return os << c.label;
-}
+std::ostream& operator<<(std::ostream& os, const PinCase& c) { return os << c.label; }
 
 class PinMatchesStateTest : public testing::TestWithParam<PinCase> {};
 
@@ -264,16 +258,14 @@ TEST_P(PinMatchesStateTest, Answers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PinMatchesStateTest,
-    testing::Values(PinCase{"ConnectedInput", PINDIR_INPUT, true, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 1},
-                    PinCase{"ConnectedOutputWantedInput", PINDIR_OUTPUT, true, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 0},
-                    PinCase{"UnconnectedWantedConnected", PINDIR_INPUT, false, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 0},
-                    PinCase{"UnconnectedWantedUnconnected", PINDIR_INPUT, false, S_OK, S_OK, false, PINDIR_INPUT, S_OK,
-                            1},
-                    PinCase{"ConnectedToFails", PINDIR_INPUT, true, E_FAIL, S_OK, true, PINDIR_INPUT, E_FAIL, -1},
-                    PinCase{"DirectionFails", PINDIR_INPUT, true, S_OK, E_UNEXPECTED, true, PINDIR_INPUT,
-                            E_UNEXPECTED, -1},
-                    PinCase{"StateDiffersDirectionNotAsked", PINDIR_INPUT, false, S_OK, E_UNEXPECTED, true,
-                            PINDIR_INPUT, S_OK, 0}),
+    testing::Values(
+        PinCase{"ConnectedInput", PINDIR_INPUT, true, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 1},
+        PinCase{"ConnectedOutputWantedInput", PINDIR_OUTPUT, true, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 0},
+        PinCase{"UnconnectedWantedConnected", PINDIR_INPUT, false, S_OK, S_OK, true, PINDIR_INPUT, S_OK, 0},
+        PinCase{"UnconnectedWantedUnconnected", PINDIR_INPUT, false, S_OK, S_OK, false, PINDIR_INPUT, S_OK, 1},
+        PinCase{"ConnectedToFails", PINDIR_INPUT, true, E_FAIL, S_OK, true, PINDIR_INPUT, E_FAIL, -1},
+        PinCase{"DirectionFails", PINDIR_INPUT, true, S_OK, E_UNEXPECTED, true, PINDIR_INPUT, E_UNEXPECTED, -1},
+        PinCase{"StateDiffersDirectionNotAsked", PINDIR_INPUT, false, S_OK, E_UNEXPECTED, true, PINDIR_INPUT, S_OK, 0}),
     [](const testing::TestParamInfo<PinCase>& row) { return std::string(row.param.label); });
 
 TEST(PinMatchesState, NoPinIsAPointerError)

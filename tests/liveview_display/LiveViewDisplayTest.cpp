@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/resources/ids/Resource.h"
@@ -76,10 +76,7 @@ struct RendererCase {
     UINT command;
 };
 
-std::ostream& operator<<(std::ostream& os, const RendererCase& c)
-{
-    return os << c.label;
-}
+std::ostream& operator<<(std::ostream& os, const RendererCase& c) { return os << c.label; }
 
 class LiveViewDisplayTest : public testing::TestWithParam<RendererCase> {
 protected:
@@ -160,7 +157,8 @@ protected:
         for (std::size_t i = 0; i < kBars.size(); ++i) {
             const int x = picture.left() + static_cast<int>((2 * i + 1) * picture.width() / 16);
             const QRgb p = shot.pixel(x, picture.center().y());
-            text += " (" + std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," + std::to_string(qBlue(p)) + ")";
+            text += " (" + std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," + std::to_string(qBlue(p)) +
+                    ")";
         }
         return text;
     }

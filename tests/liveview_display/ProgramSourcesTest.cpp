@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/ids/Resource.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "liveview/SendVideoDialog.h"
@@ -215,8 +215,9 @@ TEST_F(ProgramSourcesTest, TheSimulatorsFileCountsTheFramesReadAndItsLoops)
     EXPECT_LE(read, 3 * loops + 4);
     // Stopped, the totals are still: every wrap is followed by the first frame's read.
     const std::string totals = Stop();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("file delivered (\\d+), read (\\d+), loops (\\d+)")).match(QString::fromStdString(totals));
+    const QRegularExpressionMatch m = QRegularExpression(
+                                          QStringLiteral("file delivered (\\d+), read (\\d+), loops (\\d+)"))
+                                          .match(QString::fromStdString(totals));
     ASSERT_TRUE(m.hasMatch()) << totals;
     const int finalRead = m.captured(2).toInt();
     EXPECT_EQ(m.captured(3).toInt(), (finalRead - 1) / 3) << totals;
@@ -269,8 +270,8 @@ TEST_F(ProgramSourcesTest, AnRtpPortCountsThePacketsTheSenderLeftOut)
         Bytes wire = Yuy2Frame(f);
         for (std::size_t i = 0; i < wire.size(); i += 4)
             std::swap(wire[i], wire[i + 1]), std::swap(wire[i + 2], wire[i + 3]);
-        const std::vector<rtp_test::Packet> packets =
-            rtp_test::Packetize(wire, kWidth, kHeight, false, sequence, static_cast<std::uint32_t>(f * 3000), 64);
+        const std::vector<rtp_test::Packet> packets = rtp_test::Packetize(wire, kWidth, kHeight, false, sequence,
+                                                                          static_cast<std::uint32_t>(f * 3000), 64);
         ASSERT_EQ(packets.size(), 24u);
         sequence = static_cast<std::uint16_t>(sequence + packets.size());
         for (std::size_t p = 0; p < packets.size(); ++p) {
@@ -281,9 +282,10 @@ TEST_F(ProgramSourcesTest, AnRtpPortCountsThePacketsTheSenderLeftOut)
             bytes += packets[p].size();
         }
     }
-    const QRegularExpression rtpLine(QStringLiteral("^rtp: (\\d+) packets, (\\d+) bytes, (\\d+) lost, (\\d+) malformed, "
-                                                    "(\\d+) incomplete, jitter [0-9.]+ ms$"),
-                                     QRegularExpression::MultilineOption);
+    const QRegularExpression rtpLine(
+        QStringLiteral("^rtp: (\\d+) packets, (\\d+) bytes, (\\d+) lost, (\\d+) malformed, "
+                       "(\\d+) incomplete, jitter [0-9.]+ ms$"),
+        QRegularExpression::MultilineOption);
     QRegularExpressionMatch m;
     EXPECT_TRUE(test_env::PumpUntil(
         [&] {
@@ -316,8 +318,8 @@ TEST_F(ProgramSourcesTest, TheSimulatorsRtpReceiverTakesThePanesSentFramesByteFo
     rtp_test::RtpPlayback receiver;
     ASSERT_EQ(receiver.Start(rtp_test::RtpPlayback::Settings(port, "YUY2", kWidth, kHeight)), S_OK);
     Play(CaptureDevice, ComPtr<IBaseFilter>(source.get()));
-    const SendVideoDialog::Started started =
-        view->Outputs().StartSending(DatagramSender::Resolve("127.0.0.1", port).address);
+    const SendVideoDialog::Started started = view->Outputs().StartSending(
+        DatagramSender::Resolve("127.0.0.1", port).address);
     ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
 
     constexpr int kFrames = 12;
@@ -330,8 +332,9 @@ TEST_F(ProgramSourcesTest, TheSimulatorsRtpReceiverTakesThePanesSentFramesByteFo
         BYTE* data = nullptr;
         sample->GetPointer(&data);
         ASSERT_EQ(static_cast<std::size_t>(sample->GetActualDataLength()), kYuy2Bytes);
-        const auto found = std::find_if(expected.begin(), expected.end(),
-                                        [&](const Bytes& frame) { return std::equal(frame.begin(), frame.end(), data); });
+        const auto found = std::find_if(expected.begin(), expected.end(), [&](const Bytes& frame) {
+            return std::equal(frame.begin(), frame.end(), data);
+        });
         ASSERT_NE(found, expected.end()) << "frame " << i << " is none the pane played";
         order.push_back(static_cast<int>(found - expected.begin()));
     }

@@ -25,8 +25,8 @@
 #include <sys/mount.h>
 #include <vector>
 
-#include "app/resources/ids/Resource.h"
 #include "app/resources/VidmoResources.h"
+#include "app/resources/ids/Resource.h"
 #include "catalogue/record/CameraItem.h"
 #include "liveview/CameraView.h"
 #include "liveview/SendVideoDialog.h"
@@ -39,8 +39,8 @@
 #include "platform/media/graph/GraphClasses.h"
 #include "platform/media/render/RendererClasses.h"
 #include "tests/fakes/StatisticsSourceFilter.h"
-#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -226,8 +226,8 @@ protected:
 
     bool WaitForFrames(int count)
     {
-        return test_env::PumpUntil([&] { return view->Grabber().FramesReceived() >= static_cast<std::uint64_t>(count); },
-                                   10000);
+        return test_env::PumpUntil(
+            [&] { return view->Grabber().FramesReceived() >= static_cast<std::uint64_t>(count); }, 10000);
     }
 
     QImage Shot(const QString& name)
@@ -297,13 +297,14 @@ TEST_P(StatisticsBandTest, ShowsTheTrueCountsOverThePictureAndInTheDescription)
     view->Outputs().Refresh();
 
     const QString description = view->GetSafeHwnd()->accessibleDescription();
-    EXPECT_TRUE(description.contains(Resources::LoadString(IDS_STATS_CAMERA).arg(QStringLiteral("40"), QStringLiteral("3"))))
+    EXPECT_TRUE(
+        description.contains(Resources::LoadString(IDS_STATS_CAMERA).arg(QStringLiteral("40"), QStringLiteral("3"))))
         << description.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("/dev/video-test  320x240 YUY2"))) << description.toStdString();
     EXPECT_EQ(view->Outputs().StatisticsText(), description);
 
-    const QString name = QStringLiteral("overlay-%1-%2").arg(QString::fromLatin1(c.renderer),
-                                                             c.language == LANG_CHINESE_PRC ? "zh" : "en");
+    const QString name = QStringLiteral("overlay-%1-%2")
+                             .arg(QString::fromLatin1(c.renderer), c.language == LANG_CHINESE_PRC ? "zh" : "en");
     // The band's padding, inside its translucent black over the white bar: the band sits at the
     // picture's top left, which leaves the pane's focus frame free.
     const RECT picture = view->PictureArea();
@@ -373,10 +374,12 @@ TEST_P(PaneMenuTest, OffersTheSessionsItemsAfterTheRenderersWhilePlaying)
         menu->close();
     });
     view->OnContextMenu(nullptr, CPoint(-1, -1));
-    const QStringList expected =
-        chinese ? QStringList{"&EVR", "VMR-&9", "VMR-&7", "", "统计信息(&S)", "保存图片(&P)...", "停止录制(&R)", "发送视频(&N)..."}
-                : QStringList{"&EVR", "VMR-&9", "VMR-&7", "", "&Statistics", "Save &Picture...", "Stop &Recording",
-                              "Se&nd Video..."};
+    const QStringList expected = chinese
+                                     ? QStringList{"&EVR",         "VMR-&9",          "VMR-&7",       "",
+                                                   "统计信息(&S)", "保存图片(&P)...", "停止录制(&R)", "发送视频(&N)..."}
+                                     : QStringList{
+                                           "&EVR",        "VMR-&9",           "VMR-&7",          "",
+                                           "&Statistics", "Save &Picture...", "Stop &Recording", "Se&nd Video..."};
     EXPECT_EQ(texts, expected);
     ASSERT_EQ(enabled.size(), 8u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -407,8 +410,8 @@ TEST_F(SessionOutputsTest, SavePictureWritesTheShownFrameAsFfmpegDrawsIt)
     const QString raw = dir.filePath(QStringLiteral("frame.yuv"));
     WriteAll(raw, Bytes(source->frames.front()));
     const QString reference = dir.filePath(QStringLiteral("reference.png"));
-    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "320x240", "-i",
-                                      raw, "-frames", "1", reference}),
+    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "320x240",
+                                      "-i", raw, "-frames", "1", reference}),
               0);
     const QImage saved(png);
     ASSERT_EQ(saved.size(), QSize(kWidth, kHeight));
@@ -458,8 +461,9 @@ TEST_F(SessionOutputsTest, RecordingHoldsTheGrabbersFramesAsFfmpegReadsThem)
     QByteArray errors;
     const QString ffprobe = peer_test::FindProgram(QStringLiteral("ffprobe"));
     const QString out = dir.filePath(QStringLiteral("probe.ini"));
-    ASSERT_EQ(peer_test::Run(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                       "stream=width,height,r_frame_rate,pix_fmt", "-of", "default=nw=1", "-o", out, path},
+    ASSERT_EQ(peer_test::Run(ffprobe,
+                             {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "stream=width,height,r_frame_rate,pix_fmt", "-of", "default=nw=1", "-o", out, path},
                              &errors),
               0)
         << errors.toStdString();
@@ -467,7 +471,8 @@ TEST_F(SessionOutputsTest, RecordingHoldsTheGrabbersFramesAsFfmpegReadsThem)
     EXPECT_TRUE(probed.contains(QStringLiteral("width=320"))) << probed.toStdString();
     EXPECT_TRUE(probed.contains(QStringLiteral("height=240"))) << probed.toStdString();
     EXPECT_TRUE(probed.contains(QStringLiteral("r_frame_rate=25/1"))) << probed.toStdString();
-    EXPECT_TRUE(probed.contains(QStringLiteral("pix_fmt=yuvj420p")) || probed.contains(QStringLiteral("pix_fmt=yuv420p")))
+    EXPECT_TRUE(probed.contains(QStringLiteral("pix_fmt=yuvj420p")) ||
+                probed.contains(QStringLiteral("pix_fmt=yuv420p")))
         << probed.toStdString();
 }
 
@@ -541,8 +546,8 @@ TEST_F(SessionOutputsTest, SentFramesReachGStreamerAndFfmpegByteForByte)
                                  "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=RAW,"
                                  "sampling=YCbCr-4:2:2,depth=(string)8,width=(string)320,height=(string)240,payload=96",
                                  // identity ends the stream as the buffer after the last wanted one comes.
-                                 "!", "rtpvrawdepay", "!", "identity", QStringLiteral("eos-after=%1").arg(kFrames + 1), "!",
-                                 "filesink", QStringLiteral("location=%1").arg(received)});
+                                 "!", "rtpvrawdepay", "!", "identity", QStringLiteral("eos-after=%1").arg(kFrames + 1),
+                                 "!", "filesink", QStringLiteral("location=%1").arg(received)});
     ASSERT_TRUE(depay.Started());
     ASSERT_TRUE(test_env::PumpUntil([&] { return Listening(port); }, 10000)) << "GStreamer does not listen";
 
@@ -589,7 +594,8 @@ TEST_F(SessionOutputsTest, SentFramesReachGStreamerAndFfmpegByteForByte)
                                      "-frames:v", QString::number(kFrames), "-f", "framemd5", listing});
     ASSERT_TRUE(reader.Started());
     ASSERT_TRUE(test_env::PumpUntil([&] { return Listening(port); }, 10000)) << "ffmpeg does not listen";
-    const SendVideoDialog::Started again = view->Outputs().StartSending(DatagramSender::Resolve("127.0.0.1", port).address);
+    const SendVideoDialog::Started again = view->Outputs().StartSending(
+        DatagramSender::Resolve("127.0.0.1", port).address);
     ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
     EXPECT_EQ(again.sdp, shownSdp);
     EXPECT_TRUE(test_env::PumpUntil([&] { return reader.Finished(); }, 20000)) << reader.Errors().toStdString();

@@ -22,9 +22,9 @@
 #include "app/resources/ids/Resource.h"
 #include "liveview/CameraView.h"
 #include "platform/framework/ProfileStore.h"
-#include "tests/support/app/AppDriver.h"
 #include "tests/fakes/FakeV4l2System.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/app/AppDriver.h"
 
 namespace {
 // Presses the item of the menu bar's popup (0 File) whose accessible name is name, as an

@@ -11,8 +11,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTreeWidgetItem>
 #include <QTabWidget>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -37,9 +37,9 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "platform/media/graph/MediaType.h"
 #include "platform/media/graph/SourceStatistics.h"
-#include "tests/support/app/AppDriver.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/app/AppDriver.h"
 
 namespace {
 // The emulated machine runs everything several times slower than a desktop.
@@ -221,8 +221,7 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     EXPECT_EQ(device.active, 0);
     EXPECT_FALSE(m_app->Pane().HasGraph());
     QImage stopped;
-    EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(stopped = m_app->Shot("vivid-stopped")) < 0; },
-                          kSlowTimeout))
+    EXPECT_TRUE(PumpUntil([&] { return LowestBarRow(stopped = m_app->Shot("vivid-stopped")) < 0; }, kSlowTimeout))
         << "the pane still shows the video after the stop";
     EXPECT_TRUE(m_app->Messages().isEmpty()) << m_app->Messages().join('\n').toStdString();
 }
@@ -345,10 +344,12 @@ namespace {
 QString V4l2Ctl(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("v4l2-ctl"), QStringList{QStringLiteral("-d"), QStringLiteral("/dev/video0")} + arguments);
+    process.start(QStringLiteral("v4l2-ctl"),
+                  QStringList{QStringLiteral("-d"), QStringLiteral("/dev/video0")} + arguments);
     process.waitForFinished(kSlowTimeout);
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    std::printf("v4l2-ctl -d /dev/video0 %s:\n%s\n", arguments.join(' ').toStdString().c_str(), out.toStdString().c_str());
+    std::printf("v4l2-ctl -d /dev/video0 %s:\n%s\n", arguments.join(' ').toStdString().c_str(),
+                out.toStdString().c_str());
     std::fflush(stdout);
     return out;
 }
@@ -443,7 +444,8 @@ TEST_F(RealDeviceSettings, ControlsAndFormatStayWithTheCameraOverAReloadAndTheOp
     }
     ASSERT_TRUE(set) << "the pages lack Brightness, Contrast, YUYV or 640 x 360";
     const QString afterSet = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness,contrast")});
-    EXPECT_TRUE(afterSet.contains(QStringLiteral("brightness: 200")) && afterSet.contains(QStringLiteral("contrast: 100")));
+    EXPECT_TRUE(afterSet.contains(QStringLiteral("brightness: 200")) &&
+                afterSet.contains(QStringLiteral("contrast: 100")));
     QFile profile(profile_store::FilePath());
     profile.open(QIODevice::ReadOnly);
     std::printf("kept in the profile:\n%s\n", profile.readAll().constData());
@@ -455,7 +457,9 @@ TEST_F(RealDeviceSettings, ControlsAndFormatStayWithTheCameraOverAReloadAndTheOp
                 m_options.join(' ').toStdString().c_str());
     std::fflush(stdout);
     ASSERT_EQ(QProcess::execute(QStringLiteral("rmmod"), {QStringLiteral("vivid")}), 0);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("modprobe"), QStringList{QStringLiteral("-d"), m_modules, QStringLiteral("vivid")} + m_options), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("modprobe"),
+                                QStringList{QStringLiteral("-d"), m_modules, QStringLiteral("vivid")} + m_options),
+              0);
     ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("/dev/video0"); }, kSlowTimeout));
     const QString reloaded = V4l2Ctl({QStringLiteral("--get-ctrl"), QStringLiteral("brightness,contrast")});
     EXPECT_TRUE(reloaded.contains(QStringLiteral("brightness: 128"))) << "the reload kept the driver's values";

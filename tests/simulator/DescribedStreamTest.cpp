@@ -80,16 +80,15 @@ TEST_P(SdpFaultTest, NamesWhatIsMissingOrUnsupported)
 INSTANTIATE_TEST_SUITE_P(
     Faults, SdpFaultTest,
     ::testing::Values(SdpFault{"m=video 47001 RTP/AVP 96", "m=audio 47001 RTP/AVP 96", "m=video"},
-                      SdpFault{"m=video 47001", "m=video 0", "port"}, SdpFault{"m=video 47001", "m=video 70000", "port"},
+                      SdpFault{"m=video 47001", "m=video 0", "port"},
+                      SdpFault{"m=video 47001", "m=video 70000", "port"},
                       SdpFault{"a=rtpmap:96 raw/90000\r\n", "", "a=rtpmap"},
-                      SdpFault{"raw/90000", "H264/90000", "raw/90000"},
-                      SdpFault{"a=fmtp:96", "a=fmtp:97", "a=fmtp"},
+                      SdpFault{"raw/90000", "H264/90000", "raw/90000"}, SdpFault{"a=fmtp:96", "a=fmtp:97", "a=fmtp"},
                       SdpFault{"sampling=YCbCr-4:2:2; ", "", "sampling"},
-                      SdpFault{"YCbCr-4:2:2", "YCbCr-4:4:4", "YCbCr-4:4:4"},
-                      SdpFault{"width=1280; ", "", "width"}, SdpFault{"height=720; ", "", "height"},
-                      SdpFault{"width=1280", "width=8192", "4096"}, SdpFault{"width=1280", "width=1281", "pixel groups"},
-                      SdpFault{"; depth=8", "", "depth"}, SdpFault{"depth=8", "depth=10", "10"},
-                      SdpFault{"depth=8", "depth=8; interlace", "Interlaced"},
+                      SdpFault{"YCbCr-4:2:2", "YCbCr-4:4:4", "YCbCr-4:4:4"}, SdpFault{"width=1280; ", "", "width"},
+                      SdpFault{"height=720; ", "", "height"}, SdpFault{"width=1280", "width=8192", "4096"},
+                      SdpFault{"width=1280", "width=1281", "pixel groups"}, SdpFault{"; depth=8", "", "depth"},
+                      SdpFault{"depth=8", "depth=10", "10"}, SdpFault{"depth=8", "depth=8; interlace", "Interlaced"},
                       SdpFault{"depth=8", "depth=8; exactframerate=fast", "frame rate"}));
 
 TEST(Y4mHeaderTest, ReadsTheTagsFfmpegWritesAndTheFrameHeaders)
@@ -134,21 +133,20 @@ TEST_P(Y4mTableTest, ColourSpacesRatesAndFaults)
     EXPECT_EQ(header.RoundedRate(1, 30), c.roundedRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, Y4mTableTest,
-    ::testing::Values(Y4mCase{"YUV4MPEG2 W2 H2 F30000:1001", "", RawLayout::IYUV, 30},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F60:1 C420mpeg2", "", RawLayout::IYUV, 30},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F1:2 C420paldv", "", RawLayout::IYUV, 1},
-                      Y4mCase{"YUV4MPEG2 W3 H3 F15:1 C420", "", RawLayout::IYUV, 15},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F25:1 Cmono", "", RawLayout::Y800, 25},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F25:1 C444", "C444", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F25:1 C422p10", "C422p10", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 H2 F25:1", "W and H", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 W2 H2", "(F)", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 W2 H2 F25:0", "(F)", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 W5000 H2 F25:1", "4096", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG2 Wx H2 F25:1", "W and H", RawLayout::IYUV, 0},
-                      Y4mCase{"YUV4MPEG W2 H2 F25:1", "YUV4MPEG2 header", RawLayout::IYUV, 0}));
+INSTANTIATE_TEST_SUITE_P(Headers, Y4mTableTest,
+                         ::testing::Values(Y4mCase{"YUV4MPEG2 W2 H2 F30000:1001", "", RawLayout::IYUV, 30},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F60:1 C420mpeg2", "", RawLayout::IYUV, 30},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F1:2 C420paldv", "", RawLayout::IYUV, 1},
+                                           Y4mCase{"YUV4MPEG2 W3 H3 F15:1 C420", "", RawLayout::IYUV, 15},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F25:1 Cmono", "", RawLayout::Y800, 25},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F25:1 C444", "C444", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F25:1 C422p10", "C422p10", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 H2 F25:1", "W and H", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 W2 H2", "(F)", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 W2 H2 F25:0", "(F)", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 W5000 H2 F25:1", "4096", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG2 Wx H2 F25:1", "W and H", RawLayout::IYUV, 0},
+                                           Y4mCase{"YUV4MPEG W2 H2 F25:1", "YUV4MPEG2 header", RawLayout::IYUV, 0}));
 
 TEST(Y4mHeaderTest, AHeaderWithoutItsLineFeedIsRefused)
 {
@@ -196,7 +194,8 @@ TEST_F(DescribedStreamDlgTest, AnRtpNameTakesTheTypedLayoutAndRefusesY800AndOddS
         dlg.OnOkButton();
         if (*c.refusal) {
             ASSERT_EQ(m_boxes.Texts().size(), before + 1);
-            EXPECT_TRUE(m_boxes.Texts().back().contains(QLatin1String(c.refusal))) << m_boxes.Texts().back().toStdString();
+            EXPECT_TRUE(m_boxes.Texts().back().contains(QLatin1String(c.refusal)))
+                << m_boxes.Texts().back().toStdString();
             EXPECT_EQ(dlg.Result(), -1);
             continue;
         }
@@ -216,7 +215,8 @@ TEST_F(DescribedStreamDlgTest, AnRtpNameTakesTheTypedLayoutAndRefusesY800AndOddS
 
 TEST_F(DescribedStreamDlgTest, AnSdpFileBringsItsStreamBeyondTheTypedBoundsAndItsFaultsAreNamed)
 {
-    const QString sdp = Write(QStringLiteral("stream.SDP"), QByteArray(kFfmpegSdp).replace("1280", "1920").replace("720", "1080"));
+    const QString sdp = Write(QStringLiteral("stream.SDP"),
+                              QByteArray(kFfmpegSdp).replace("1280", "1920").replace("720", "1080"));
     CRawVideoDlg dlg;
     dlg.OnInitDialog();
     dlg.m_strFileName = sdp;

@@ -22,7 +22,8 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-RawVideoSettings FileSettings(const QString& path, const char* fourCC, int width, int height, int fps = 30, int head = 0)
+RawVideoSettings FileSettings(const QString& path, const char* fourCC, int width, int height, int fps = 30,
+                              int head = 0)
 {
     RawVideoSettings s;
     s.fileName = path;
@@ -415,7 +416,8 @@ TEST_F(PushPinTest, InUdpModeTheNewestDatagramIsTheFrameAndRepeatsUntilTheNext)
     ASSERT_EQ(hr, S_OK);
     EXPECT_TRUE(source->Pin()->IsUdpMode());
     SampleSource samples(16);
-    EXPECT_EQ(Fill(*source->Pin(), samples).bytes, (Bytes{0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128}));
+    EXPECT_EQ(Fill(*source->Pin(), samples).bytes,
+              (Bytes{0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128, 0, 128}));
     SendTo(static_cast<unsigned>(s.port), {1, 2, 3, 4, 5, 6, 7, 8});
     test_env::PumpUntil([&] { return !Lines().empty(); }, 2000);
     ASSERT_EQ(Lines().size(), 1u);

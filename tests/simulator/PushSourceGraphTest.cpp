@@ -82,9 +82,12 @@ TEST(PushSourceGraphTest, AGraphPlaysTheFileInALoopWithRisingTimes)
     QWidget window;
     window.resize(64, 32);
     ComPtr<IGraphBuilder> graph;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+              S_OK);
     ComPtr<IBaseFilter> grabberFilter;
-    ASSERT_EQ(CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabberFilter.put_void()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabberFilter.put_void()),
+        S_OK);
     ASSERT_EQ(graph->AddFilter(source.get(), L"Video Capture"), S_OK);
     ASSERT_EQ(graph->AddFilter(grabberFilter.get(), L"Sample Grabber"), S_OK);
     ComPtr<ISampleGrabber> grabber;

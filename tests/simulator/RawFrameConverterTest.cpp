@@ -23,11 +23,9 @@ TEST(RawFrameConverterTest, PlanarFramesPairLumaWithTheChromaOfTheirBlock)
     // 4 x 2: luma 1..8, first chroma plane 100 101, second 200 201.
     const Bytes frame = {1, 2, 3, 4, 5, 6, 7, 8, 100, 101, 200, 201};
     // YV12: the first chroma plane is V.
-    EXPECT_EQ(Convert(frame, 4, 2, "YV12"),
-              (Bytes{1, 200, 2, 100, 3, 201, 4, 101, 5, 200, 6, 100, 7, 201, 8, 101}));
+    EXPECT_EQ(Convert(frame, 4, 2, "YV12"), (Bytes{1, 200, 2, 100, 3, 201, 4, 101, 5, 200, 6, 100, 7, 201, 8, 101}));
     // IYUV: the same bytes with the planes the other way round.
-    EXPECT_EQ(Convert(frame, 4, 2, "IYUV"),
-              (Bytes{1, 100, 2, 200, 3, 101, 4, 201, 5, 100, 6, 200, 7, 101, 8, 201}));
+    EXPECT_EQ(Convert(frame, 4, 2, "IYUV"), (Bytes{1, 100, 2, 200, 3, 101, 4, 201, 5, 100, 6, 200, 7, 101, 8, 201}));
 }
 
 TEST(RawFrameConverterTest, GreyGivesNeutralChromaAndPackedIsCopiedUnchanged)

@@ -40,9 +40,15 @@ protected:
         ::close(fd);
         return path;
     }
-    static bool Stored(const QString& key) { return profile_store::GetString(kSection, key, QStringLiteral("<none>")) != QStringLiteral("<none>"); }
+    static bool Stored(const QString& key)
+    {
+        return profile_store::GetString(kSection, key, QStringLiteral("<none>")) != QStringLiteral("<none>");
+    }
     static int StoredInt(const QString& key) { return profile_store::GetInt(kSection, key, -12345); }
-    static QString StoredText(const QString& key) { return profile_store::GetString(kSection, key, QStringLiteral("<none>")); }
+    static QString StoredText(const QString& key)
+    {
+        return profile_store::GetString(kSection, key, QStringLiteral("<none>"));
+    }
     static bool NothingStored()
     {
         for (const char* key : {"FourCC", "Fps", "Head", "Height", "Width", "Name", "Size"})
@@ -108,17 +114,17 @@ TEST_P(PortTableTest, TheNameGivesThePortTheSizeTextAndWhetherOkCloses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PortTableTest,
-    ::testing::Values(NameCase{"UDP:6000", 6000, true, true}, NameCase{"udp:", 0, true, false},
-                      NameCase{"udp:0", 0, true, false}, NameCase{"udp:65536", 65536, true, false},
-                      NameCase{"udp:-1", -1, true, false}, NameCase{"udp:abc", 0, true, false},
-                      NameCase{"udp:65535", 65535, true, true}, NameCase{"udp:1", 1, true, true},
-                      NameCase{"udp:80x", 80, true, true}, NameCase{"uDp: 5000", 5000, true, true},
-                      NameCase{"udp:+7", 7, true, true}, NameCase{"udpx:1", 0, false, false},
-                      NameCase{"ud", 0, false, false}, NameCase{"", 0, false, false},
-                      // Too big for 32 bits, also where a wrap would land in range (2^32 + 1).
-                      NameCase{"udp:99999999999", 0, true, false}, NameCase{"udp:4294967297", 0, true, false}));
+INSTANTIATE_TEST_SUITE_P(Names, PortTableTest,
+                         ::testing::Values(NameCase{"UDP:6000", 6000, true, true}, NameCase{"udp:", 0, true, false},
+                                           NameCase{"udp:0", 0, true, false}, NameCase{"udp:65536", 65536, true, false},
+                                           NameCase{"udp:-1", -1, true, false}, NameCase{"udp:abc", 0, true, false},
+                                           NameCase{"udp:65535", 65535, true, true}, NameCase{"udp:1", 1, true, true},
+                                           NameCase{"udp:80x", 80, true, true}, NameCase{"uDp: 5000", 5000, true, true},
+                                           NameCase{"udp:+7", 7, true, true}, NameCase{"udpx:1", 0, false, false},
+                                           NameCase{"ud", 0, false, false}, NameCase{"", 0, false, false},
+                                           // Too big for 32 bits, also where a wrap would land in range (2^32 + 1).
+                                           NameCase{"udp:99999999999", 0, true, false},
+                                           NameCase{"udp:4294967297", 0, true, false}));
 
 TEST_F(RawVideoDlgTest, BrowseAfterAUdpNameGivesFileModeWithTheFileSize)
 {
@@ -244,7 +250,10 @@ TEST_P(RangeTest, OkChecksEveryNumberAgainstItsRange)
     dlg.OnInitDialog();
     dlg.m_strFileName = MakeFile(QStringLiteral("frames.raw"), 100);
     const std::string field = c.field;
-    int& target = field == "width" ? dlg.m_nWidth : field == "height" ? dlg.m_nHeight : field == "fps" ? dlg.m_nFps : dlg.m_nHead;
+    int& target = field == "width"    ? dlg.m_nWidth
+                  : field == "height" ? dlg.m_nHeight
+                  : field == "fps"    ? dlg.m_nFps
+                                      : dlg.m_nHead;
     target = c.value;
     dlg.OnOkButton();
     EXPECT_EQ(dlg.Result(), c.accepted ? IDOK : -1);
@@ -316,8 +325,8 @@ TEST_F(RawVideoDlgTest, BothLanguagesHoldTheSameDialog)
     EXPECT_EQ(english.caption, QStringLiteral("Raw Video File"));
     EXPECT_EQ(english.size, QSize(316, 184));
     ASSERT_EQ(english.controls.size(), chinese.controls.size());
-    const int ids[] = {IDOK, IDCANCEL, IDC_STATIC, 1009, IDC_STATIC, 1008, IDC_STATIC, 1002, IDC_STATIC, 1003,
-                       IDC_STATIC, 1004, IDC_STATIC, 1005, IDC_STATIC, 1006, IDC_STATIC, 1010, 1007};
+    const int ids[] = {IDOK,       IDCANCEL, IDC_STATIC, 1009, IDC_STATIC, 1008, IDC_STATIC, 1002, IDC_STATIC, 1003,
+                       IDC_STATIC, 1004,     IDC_STATIC, 1005, IDC_STATIC, 1006, IDC_STATIC, 1010, 1007};
     ASSERT_EQ(english.controls.size(), std::size(ids));
     for (std::size_t i = 0; i < english.controls.size(); ++i) {
         EXPECT_EQ(english.controls[i].id, ids[i]);
@@ -398,7 +407,7 @@ TEST_F(RawVideoDlgTest, ABadRateIsReportedAtEachNameChangeAndTheSizeUsesTheLastN
         Edit(d, IDC_FPS)->setText(QStringLiteral("fast"));
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("udp:6000"));
         EXPECT_EQ(m_boxes.Texts().size(), 1u);
-        EXPECT_EQ(Edit(d, IDC_FPS)->text(), QStringLiteral("15")); // the last valid value again
+        EXPECT_EQ(Edit(d, IDC_FPS)->text(), QStringLiteral("15"));      // the last valid value again
         EXPECT_EQ(Label(d, IDC_FILESIZE), QStringLiteral("(Unknown)")); // the name was not read
         Edit(d, IDC_FPS)->setText(QStringLiteral("20"));
         Edit(d, IDC_FILENAME)->setText(QStringLiteral("udp:6001"));

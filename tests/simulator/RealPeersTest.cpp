@@ -19,8 +19,8 @@
 #include "simulator/PushSource.h"
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
-#include "tests/support/PeerTestSupport.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -138,8 +138,9 @@ TEST_P(FfmpegFileTest, EveryFrameMatchesFfmpegsOwnAndTheFileLoops)
                 const std::uint8_t* pixel = out + static_cast<std::size_t>(r) * layout.Yuy2RowBytes() + 2 * col;
                 ASSERT_EQ(pixel[0], frame[i]) << "luma at " << r << "," << col << " of frame " << n;
                 const std::size_t block = static_cast<std::size_t>(r / 2) * layout.ChromaWidth() + col / 2;
-                const std::uint8_t chroma =
-                    layout.layout == RawLayout::Y800 ? 128 : frame[(col % 2 ? layout.VOffset() : layout.UOffset()) + block];
+                const std::uint8_t chroma = layout.layout == RawLayout::Y800
+                                                ? 128
+                                                : frame[(col % 2 ? layout.VOffset() : layout.UOffset()) + block];
                 ASSERT_EQ(pixel[1], chroma) << "chroma at " << r << "," << col << " of frame " << n;
             }
         }
@@ -211,8 +212,8 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
                                  .arg(QString::fromLatin1(c.fourCC).left(4))
                                  .arg(c.width)
                                  .arg(c.height);
-        ASSERT_EQ(peer_test::Run(gst, {"-q", "videotestsrc", "num-buffers=1", "pattern=smpte", "!", caps, "!", "filesink",
-                                       QStringLiteral("location=%1").arg(raw)}),
+        ASSERT_EQ(peer_test::Run(gst, {"-q", "videotestsrc", "num-buffers=1", "pattern=smpte", "!", caps, "!",
+                                       "filesink", QStringLiteral("location=%1").arg(raw)}),
                   0);
         break;
     }
@@ -233,10 +234,10 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
     // padded rows as whole pairs, the padding column then cut off: the same bytes, drawn exactly.
     const int drawnWidth = layout.layout == RawLayout::YUY2 ? 2 * layout.ChromaWidth() : c.width;
     const QString png = dir.filePath("frame.png");
-    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", c.pixelFormat, "-s",
-                                      QStringLiteral("%1x%2").arg(drawnWidth).arg(c.height), "-i", raw, "-frames", "1",
-                                      png}),
-              0);
+    ASSERT_EQ(
+        peer_test::Run(ffmpeg, {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", c.pixelFormat, "-s",
+                                QStringLiteral("%1x%2").arg(drawnWidth).arg(c.height), "-i", raw, "-frames", "1", png}),
+        0);
     const QImage reference = QImage(png).copy(0, 0, c.width, c.height);
     ASSERT_EQ(reference.size(), QSize(c.width, c.height));
 
@@ -259,15 +260,14 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
     EXPECT_GE(psnr, kSamePicturePsnr) << "PSNR " << psnr << " dB";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, PeerPictureTest,
-    ::testing::Values(PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 176, 144},
-                      PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 175, 143},
-                      PictureCase{Writer::Ffmpeg, "yuv420p", "IYUV(I420)", 176, 144},
-                      PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 176, 144},
-                      PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 175, 143},
-                      PictureCase{Writer::RawGen, "yuyv422", "YUY2", 175, 143}),
-    PictureCaseName);
+INSTANTIATE_TEST_SUITE_P(Writers, PeerPictureTest,
+                         ::testing::Values(PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 176, 144},
+                                           PictureCase{Writer::Ffmpeg, "yuyv422", "YUY2", 175, 143},
+                                           PictureCase{Writer::Ffmpeg, "yuv420p", "IYUV(I420)", 176, 144},
+                                           PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 176, 144},
+                                           PictureCase{Writer::GStreamer, "yuyv422", "YUY2", 175, 143},
+                                           PictureCase{Writer::RawGen, "yuyv422", "YUY2", 175, 143}),
+                         PictureCaseName);
 
 class UdpPeerTest : public ::testing::Test {
 protected:
@@ -283,7 +283,8 @@ protected:
         ASSERT_TRUE(sender.Started());
         peer_test::PumpUntil([&] { return sender.Finished(); }, 30000);
         // The last datagrams may still wait in the socket (and loopback may drop some).
-        peer_test::PumpUntil([&] { return Lines().size() >= static_cast<std::size_t>(file.size() / kFrameSize); }, 2000);
+        peer_test::PumpUntil([&] { return Lines().size() >= static_cast<std::size_t>(file.size() / kFrameSize); },
+                             2000);
         ASSERT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
         const std::vector<std::string> lines = Lines();
         ASSERT_FALSE(lines.empty()) << "no datagram arrived";
@@ -293,7 +294,8 @@ protected:
         receiver.CopyFrame(frame.data());
         bool matches = false;
         for (qsizetype at = 0; at + kFrameSize <= file.size() && !matches; at += kFrameSize)
-            matches = std::equal(frame.begin(), frame.end(), reinterpret_cast<const std::uint8_t*>(file.constData()) + at);
+            matches = std::equal(frame.begin(), frame.end(),
+                                 reinterpret_cast<const std::uint8_t*>(file.constData()) + at);
         EXPECT_TRUE(matches) << "the buffer holds no whole frame of the file";
     }
 

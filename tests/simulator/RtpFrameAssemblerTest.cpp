@@ -65,7 +65,10 @@ Bytes Black(const RawFrameLayout& layout)
 class Assembler {
 public:
     explicit Assembler(RawFrameLayout frameLayout) : layout(frameLayout) { EXPECT_TRUE(frames.Init(frameLayout)); }
-    void Feed(const Packet& packet, std::uint32_t arrival = 0) { frames.OnPacket(packet.data(), packet.size(), arrival); }
+    void Feed(const Packet& packet, std::uint32_t arrival = 0)
+    {
+        frames.OnPacket(packet.data(), packet.size(), arrival);
+    }
     void Feed(const std::vector<Packet>& packets)
     {
         for (const Packet& p : packets)
@@ -129,9 +132,10 @@ TEST_P(AssemblerLayoutTest, LostPixelsKeepTheFrameBeforeAndTheFirstFrameStartsBl
     const Bytes black = Black(layout);
     // The lost packet held the first two groups of row 0.
     for (std::size_t i = 0; i < expected0.size(); ++i) {
-        const bool inLostPart = is420 ? (i < 4 || (i >= 8 && i < 12) || i == layout.UOffset() || i == layout.UOffset() + 1 ||
-                                         i == layout.VOffset() || i == layout.VOffset() + 1)
-                                      : i < 8;
+        const bool inLostPart = is420
+                                    ? (i < 4 || (i >= 8 && i < 12) || i == layout.UOffset() ||
+                                       i == layout.UOffset() + 1 || i == layout.VOffset() || i == layout.VOffset() + 1)
+                                    : i < 8;
         if (inLostPart)
             expected0[i] = black[i];
     }
@@ -164,7 +168,8 @@ TEST_P(AssemblerLayoutTest, LostPixelsKeepTheFrameBeforeAndTheFirstFrameStartsBl
     EXPECT_EQ(t.lost, 1u) << "the first packet of the stream cannot be known lost; the middle one is";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AssemblerLayoutTest, ::testing::Values(RawLayout::YUY2, RawLayout::IYUV, RawLayout::YV12));
+INSTANTIATE_TEST_SUITE_P(Layouts, AssemblerLayoutTest,
+                         ::testing::Values(RawLayout::YUY2, RawLayout::IYUV, RawLayout::YV12));
 
 TEST(RtpFrameAssemblerTest, AFrameWhoseMarkerIsLostCompletesWithTheNextTimeStamp)
 {
@@ -192,7 +197,7 @@ TEST(RtpFrameAssemblerTest, AFrameWhoseMarkerIsLostCompletesWithTheNextTimeStamp
 struct BadSegment {
     const char* name;
     rtp_test::SegmentSpec spec;
-    int bytes;             // pixel bytes the packet carries
+    int bytes; // pixel bytes the packet carries
     RawLayout layout = RawLayout::YUY2;
 };
 
@@ -219,15 +224,16 @@ TEST_P(MalformedSegmentTest, IsDroppedCountedAndNeverWritten)
     EXPECT_EQ(a.Totals().malformed, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Segments, MalformedSegmentTest,
-    ::testing::Values(BadSegment{"not_whole_groups", {5, 0, 0}, 5}, BadSegment{"line_below_frame", {4, 4, 0}, 4},
-                      BadSegment{"past_the_line_end", {8, 0, 6}, 8}, BadSegment{"odd_offset", {4, 0, 1}, 4},
-                      BadSegment{"second_field", {4, 0, 0, true}, 4},
-                      BadSegment{"bytes_past_the_datagram", {16, 0, 0}, 4},
-                      BadSegment{"odd_line_of_420", {6, 1, 0}, 6, RawLayout::IYUV},
-                      BadSegment{"last_line_pair_of_420", {6, 4, 0}, 6, RawLayout::IYUV}),
-    BadSegmentName);
+INSTANTIATE_TEST_SUITE_P(Segments, MalformedSegmentTest,
+                         ::testing::Values(BadSegment{"not_whole_groups", {5, 0, 0}, 5},
+                                           BadSegment{"line_below_frame", {4, 4, 0}, 4},
+                                           BadSegment{"past_the_line_end", {8, 0, 6}, 8},
+                                           BadSegment{"odd_offset", {4, 0, 1}, 4},
+                                           BadSegment{"second_field", {4, 0, 0, true}, 4},
+                                           BadSegment{"bytes_past_the_datagram", {16, 0, 0}, 4},
+                                           BadSegment{"odd_line_of_420", {6, 1, 0}, 6, RawLayout::IYUV},
+                                           BadSegment{"last_line_pair_of_420", {6, 4, 0}, 6, RawLayout::IYUV}),
+                         BadSegmentName);
 
 TEST(RtpFrameAssemblerTest, BrokenHeadersForeignSendersAndOtherPayloadTypesAreRefused)
 {
@@ -250,7 +256,8 @@ TEST(RtpFrameAssemblerTest, BrokenHeadersForeignSendersAndOtherPayloadTypesAreRe
     // The first sender's next packet completes its frame untouched by the refused ones.
     a.Feed(rtp_test::WithSegments(2, 0, true, {{8, 1, 0}}, Bytes(8, 0x60)), 20);
     const Bytes shown = a.Take();
-    EXPECT_EQ(shown, Bytes({0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60}));
+    EXPECT_EQ(shown,
+              Bytes({0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60}));
     // A second later the first sender has gone quiet: another one is followed.
     Packet newSender = rtp_test::WithSegments(7, 500, true, {{8, 0, 0}}, Bytes(8, 0x70));
     newSender[11] = 0x99;

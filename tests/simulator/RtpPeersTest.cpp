@@ -14,8 +14,8 @@
 #include "platform/media/render/SoftwareScaler.h"
 #include "simulator/DescribedStream.h"
 #include "simulator/RawFrameConverter.h"
-#include "tests/support/PeerTestSupport.h"
 #include "tests/simulator/RtpTestSupport.h"
+#include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -128,8 +128,9 @@ TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
     const unsigned port = test_env::FreeUdpPort();
     rtp_test::RtpPlayback playback;
     ASSERT_EQ(playback.Start(rtp_test::RtpPlayback::Settings(port, c.fourCC, 1280, 720)), S_OK);
-    peer_test::Child sender(gst, {"-q", "videotestsrc", "pattern=smpte", "num-buffers=300", "is-live=true", "!", caps, "!",
-                                  "rtpvrawpay", "!", "udpsink", "host=127.0.0.1", QStringLiteral("port=%1").arg(port)});
+    peer_test::Child sender(gst,
+                            {"-q", "videotestsrc", "pattern=smpte", "num-buffers=300", "is-live=true", "!", caps, "!",
+                             "rtpvrawpay", "!", "udpsink", "host=127.0.0.1", QStringLiteral("port=%1").arg(port)});
     ASSERT_TRUE(sender.Started());
     int wrong = 0;
     Drain(playback, sender, [&](const BYTE* data) { wrong += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
@@ -144,8 +145,7 @@ TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplings, GstSenderTest,
-                         ::testing::Values(GstCase{"UYVY", "YUY2"}, GstCase{"I420", "IYUV(I420)"}),
-                         GstCaseName);
+                         ::testing::Values(GstCase{"UYVY", "YUY2"}, GstCase{"I420", "IYUV(I420)"}), GstCaseName);
 
 TEST_F(RtpPeerTest, PacketsGStreamerDropsAreCountedAndLostLinesShowOnlyEarlierFrames)
 {
@@ -171,11 +171,11 @@ TEST_F(RtpPeerTest, PacketsGStreamerDropsAreCountedAndLostLinesShowOnlyEarlierFr
     const unsigned port = test_env::FreeUdpPort();
     rtp_test::RtpPlayback playback;
     ASSERT_EQ(playback.Start(rtp_test::RtpPlayback::Settings(port, "YUY2", kWidth, kHeight)), S_OK);
-    peer_test::Child sender(
-        gst, {"-q", "filesrc", QStringLiteral("location=%1").arg(raw), "!", "rawvideoparse", "format=uyvy",
-              QStringLiteral("width=%1").arg(kWidth), QStringLiteral("height=%1").arg(kHeight), "framerate=30/1", "!",
-              "rtpvrawpay", "!", "identity", "drop-probability=0.01", "!", "udpsink", "host=127.0.0.1",
-              QStringLiteral("port=%1").arg(port)});
+    peer_test::Child sender(gst, {"-q", "filesrc", QStringLiteral("location=%1").arg(raw), "!", "rawvideoparse",
+                                  "format=uyvy", QStringLiteral("width=%1").arg(kWidth),
+                                  QStringLiteral("height=%1").arg(kHeight), "framerate=30/1", "!", "rtpvrawpay", "!",
+                                  "identity", "drop-probability=0.01", "!", "udpsink", "host=127.0.0.1",
+                                  QStringLiteral("port=%1").arg(port)});
     ASSERT_TRUE(sender.Started());
     int newest = -1, foreign = 0, older = 0;
     Drain(playback, sender, [&](const BYTE* data) {
@@ -227,9 +227,17 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
         QStringList arguments{"-v", "error"};
         if (realTime)
             arguments << "-re";
-        arguments << "-f" << "lavfi" << "-i" << "testsrc2=size=1280x720:rate=30" << "-frames:v" << QString::number(frameCount)
-                  << "-pix_fmt" << "uyvy422" << "-c:v" << "rawvideo" << "-f" << "rtp" << "-sdp_file" << sdp
-                  << QStringLiteral("rtp://127.0.0.1:%1?pkt_size=1400").arg(port);
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << "testsrc2=size=1280x720:rate=30"
+                  << "-frames:v" << QString::number(frameCount) << "-pix_fmt"
+                  << "uyvy422"
+                  << "-c:v"
+                  << "rawvideo"
+                  << "-f"
+                  << "rtp"
+                  << "-sdp_file" << sdp << QStringLiteral("rtp://127.0.0.1:%1?pkt_size=1400").arg(port);
         return arguments;
     };
     // A first run writes the description, so the source listens before the stream it checks
@@ -280,8 +288,8 @@ TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
     const QString clip = dir.filePath(QStringLiteral("clip.y4m"));
-    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-frames:v", "50",
-                                      "-pix_fmt", "yuv420p", clip}),
+    ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25", "-frames:v",
+                                      "50", "-pix_fmt", "yuv420p", clip}),
               0);
     // Nothing typed: the header gives everything.
     RawVideoSettings settings;
@@ -305,8 +313,8 @@ TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
     for (const int n : {0, 1, 49, 50}) {
         const int frame = n % 50;
         const QString png = dir.filePath(QStringLiteral("f%1.png").arg(frame));
-        ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-i", clip, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(frame),
-                                          "-frames:v", "1", png}),
+        ASSERT_EQ(peer_test::Run(ffmpeg, {"-v", "error", "-y", "-i", clip, "-vf",
+                                          QStringLiteral("select=eq(n\\,%1)").arg(frame), "-frames:v", "1", png}),
                   0);
         const QImage reference = QImage(png).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(reference.size(), QSize(640, 480));
@@ -323,7 +331,8 @@ TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
         QImage shown(640, 480, QImage::Format_RGB32);
         SoftwareScaler scaler;
         ASSERT_TRUE(scaler.Convert(VideoFormat{FOURCC_YUY2, 640, 480}, yuy2, vih.bmiHeader.biSizeImage,
-                                   RECT{0, 0, 640, 480}, shown.bits(), static_cast<int>(shown.bytesPerLine()), 640, 480));
+                                   RECT{0, 0, 640, 480}, shown.bits(), static_cast<int>(shown.bytesPerLine()), 640,
+                                   480));
         const double psnr = Psnr(shown, reference);
         EXPECT_GE(psnr, 40.0) << "frame " << n << ": PSNR " << psnr << " dB";
     }

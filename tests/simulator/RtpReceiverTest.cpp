@@ -76,10 +76,14 @@ TEST(RtpReceiverTest, FramesFromThePortReachThePinAsYuy2AndTheCountersAreKept)
 
     debug.Take();
     playback.Stop();
-    EXPECT_NE(debug.All().find("RTP port " + std::to_string(port) + ": " + std::to_string(packets.size() + 1) + " packets, "), std::string::npos) << debug.All();
-    EXPECT_NE(debug.All().find(" 0 lost, 0 duplicate, 0 reordered, 1 malformed, 1 frames complete, 0 with concealed lines, "
-                               "jitter "),
-              std::string::npos)
+    EXPECT_NE(
+        debug.All().find("RTP port " + std::to_string(port) + ": " + std::to_string(packets.size() + 1) + " packets, "),
+        std::string::npos)
+        << debug.All();
+    EXPECT_NE(
+        debug.All().find(" 0 lost, 0 duplicate, 0 reordered, 1 malformed, 1 frames complete, 0 with concealed lines, "
+                         "jitter "),
+        std::string::npos)
         << debug.All();
 }
 

@@ -17,9 +17,9 @@
 #include "tests/support/PeerTestSupport.h"
 
 namespace {
-#define REQUIRE_TOOL(var, name)                                                         \
-    const QString var = peer_test::Tool(name);                                          \
-    if (var.isEmpty())                                                                  \
+#define REQUIRE_TOOL(var, name)                                                                                        \
+    const QString var = peer_test::Tool(name);                                                                         \
+    if (var.isEmpty())                                                                                                 \
         GTEST_SKIP() << name " is not built in this build's tools folder";
 
 TEST(ToolsTest, BadArgumentsGiveTheUsageLineAndAFailure)
@@ -54,7 +54,8 @@ TEST(ToolsTest, RawGenWritesTheHeaderAndFramesThatMove)
     QTemporaryDir dir;
     for (const char* fourCC : {"YV12", "IYUV", "Y800", "YUY2"}) {
         const QString path = dir.filePath(QStringLiteral("bars.raw"));
-        ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", fourCC, "--size", "33x17", "--frames", "3", "--head", "10", path}), 0);
+        ASSERT_EQ(
+            peer_test::Run(rawgen, {"--fourcc", fourCC, "--size", "33x17", "--frames", "3", "--head", "10", path}), 0);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -94,7 +95,8 @@ TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("bars.raw");
-        ASSERT_EQ(peer_test::Run(rawgen, {"--fourcc", c.fourCC, "--size", c.size, "--frames", "4", "--head", "7", path}), 0);
+        ASSERT_EQ(
+            peer_test::Run(rawgen, {"--fourcc", c.fourCC, "--size", c.size, "--frames", "4", "--head", "7", path}), 0);
 
         std::mutex lock;
         std::vector<std::string> lines;
@@ -111,8 +113,8 @@ TEST(ToolsTest, UdpSendDeliversEachFrameWholeToTheReceiver)
         QString address;
         unsigned port = 0;
         ASSERT_TRUE(receiver.GetSockName(address, port));
-        peer_test::Child sender(udpsend, {"--fourcc", c.fourCC, "--size", c.size, "--head", "7", "--fps", "30", "--port",
-                                          QString::number(port), path});
+        peer_test::Child sender(udpsend, {"--fourcc", c.fourCC, "--size", c.size, "--head", "7", "--fps", "30",
+                                          "--port", QString::number(port), path});
         ASSERT_TRUE(sender.Started());
         peer_test::PumpUntil([&] { return sender.Finished(); }, 20000);
         peer_test::PumpUntil([&] { return count() >= 4; }, 2000);

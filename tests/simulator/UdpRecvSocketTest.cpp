@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -205,7 +205,8 @@ TEST_F(UdpRecvSocketTest, APortInUseIsReportedWithThePortAndTheErrorNumber)
     CountingReceiver second;
     EXPECT_FALSE(second.Init(first.Port(), 16));
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
-    EXPECT_EQ(m_boxes.Texts()[0], QStringLiteral("The socket for port %1 was not created; error %2").arg(first.Port()).arg(EADDRINUSE));
+    EXPECT_EQ(m_boxes.Texts()[0],
+              QStringLiteral("The socket for port %1 was not created; error %2").arg(first.Port()).arg(EADDRINUSE));
     EXPECT_EQ(second.BufferLength(), 0);
 }
 
@@ -279,9 +280,10 @@ TEST_F(UdpRecvSocketTest, SendersShowByNumberWhileTheirNamesAreLookedUpAndTheUiT
         if (line.find(".example:") != std::string::npos)
             named.insert(line);
     }
-    EXPECT_EQ(named, (std::set<std::string>{"64 bytes data from peer-1.example:" + std::to_string(from[0]->port) + "\n",
-                                            "64 bytes data from peer-2.example:" + std::to_string(from[1]->port) + "\n",
-                                            "64 bytes data from peer-3.example:" + std::to_string(from[2]->port) + "\n"}));
+    EXPECT_EQ(named,
+              (std::set<std::string>{"64 bytes data from peer-1.example:" + std::to_string(from[0]->port) + "\n",
+                                     "64 bytes data from peer-2.example:" + std::to_string(from[1]->port) + "\n",
+                                     "64 bytes data from peer-3.example:" + std::to_string(from[2]->port) + "\n"}));
     std::lock_guard guard(service->lock);
     EXPECT_EQ(service->calls, 3); // one look-up a sender, however many datagrams it sent
 }

@@ -84,7 +84,8 @@ protected:
     bool Next(CPushSource& source, int n, REFERENCE_TIME index)
     {
         ComPtr<IMediaSample> sample;
-        if (m_allocator->GetBuffer(sample.put(), nullptr, nullptr, 0) != S_OK || source.Pin()->FillBuffer(sample.get()) != S_OK)
+        if (m_allocator->GetBuffer(sample.put(), nullptr, nullptr, 0) != S_OK ||
+            source.Pin()->FillBuffer(sample.get()) != S_OK)
             return false;
         BYTE* data = nullptr;
         sample->GetPointer(&data);
@@ -129,7 +130,8 @@ TEST_F(Soak, FileModeLoopsEveryFrameRightWithSteadyMemory)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(m_lines, 0);
-    EXPECT_LE(PeakKiB() - early, kSteadyKiB) << "peak resident KiB at a tenth " << early << ", at the end " << PeakKiB();
+    EXPECT_LE(PeakKiB() - early, kSteadyKiB)
+        << "peak resident KiB at a tenth " << early << ", at the end " << PeakKiB();
 }
 
 TEST_F(Soak, UdpModeTakesEveryDatagramRightWithSteadyMemory)
@@ -159,8 +161,8 @@ TEST_F(Soak, UdpModeTakesEveryDatagramRightWithSteadyMemory)
     for (int i = 0; i < m_frames; ++i) {
         const int n = i % kFramesInFile;
         const int before = m_lines;
-        ::sendto(sender, frames[static_cast<std::size_t>(n)].data(), kFrameBytes, 0, reinterpret_cast<const sockaddr*>(&to),
-                 sizeof to);
+        ::sendto(sender, frames[static_cast<std::size_t>(n)].data(), kFrameBytes, 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
         // Each datagram gives the receiver one debug line once taken in.
         test_env::PumpUntil([&] { return m_lines != before; }, 2000);
         if (m_lines == before) {
@@ -175,6 +177,7 @@ TEST_F(Soak, UdpModeTakesEveryDatagramRightWithSteadyMemory)
     ::close(sender);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(wrong, 0);
-    EXPECT_LE(PeakKiB() - early, kSteadyKiB) << "peak resident KiB at a tenth " << early << ", at the end " << PeakKiB();
+    EXPECT_LE(PeakKiB() - early, kSteadyKiB)
+        << "peak resident KiB at a tenth " << early << ", at the end " << PeakKiB();
 }
 } // namespace

@@ -23,8 +23,7 @@ constexpr std::size_t kMaxDatagram = 65507;
 
 void SleepUntil(const timespec& when)
 {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {}
 }
 
 void Advance(timespec& t, long long nanoseconds)

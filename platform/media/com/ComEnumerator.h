@@ -16,10 +16,7 @@
 template <class Interface, class Item, class List>
 class ComEnumerator final : public ComObject<Interface> {
 public:
-    explicit ComEnumerator(List list, std::size_t position = 0)
-        : m_list(std::move(list)), m_position(position)
-    {
-    }
+    explicit ComEnumerator(List list, std::size_t position = 0) : m_list(std::move(list)), m_position(position) {}
 
     // Hands out up to count items; fetched may be null only when count is 1.
     HRESULT Next(ULONG count, Item** items, ULONG* fetched) override

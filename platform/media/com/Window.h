@@ -10,4 +10,3 @@ class QPainter;
 using HWND = QWidget*;
 // A drawing context handed to a repaint; this platform paints through a QPainter.
 using HDC = QPainter*;
-

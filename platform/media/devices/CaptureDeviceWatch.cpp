@@ -8,15 +8,15 @@ namespace {
 constexpr int kSettleMs = 50;
 } // namespace
 
-CaptureDeviceWatch::CaptureDeviceWatch(Found found)
-    : m_found(std::move(found)), m_context(std::make_unique<QObject>())
+CaptureDeviceWatch::CaptureDeviceWatch(Found found) : m_found(std::move(found)), m_context(std::make_unique<QObject>())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     QObject::connect(&m_settle, &QTimer::timeout, m_context.get(), [this] { StartSearch(); });
     QObject* context = m_context.get();
     m_watch = v4l2_system::Current().WatchNodes([this, context] {
-        QMetaObject::invokeMethod(context, [this] { OnNodesChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [this] { OnNodesChanged(); }, Qt::QueuedConnection);
     });
 }
 

@@ -70,7 +70,8 @@ std::optional<CaptureFormatChoice> CaptureFormatChoice::FromText(const std::stri
         !ReadNumber(text, &at, '/', &choice.interval.numerator) ||
         !ReadNumber(text, &at, '\0', &choice.interval.denominator))
         return std::nullopt;
-    if (choice.width == 0 || choice.height == 0 || (choice.interval.numerator == 0) != (choice.interval.denominator == 0))
+    if (choice.width == 0 || choice.height == 0 ||
+        (choice.interval.numerator == 0) != (choice.interval.denominator == 0))
         return std::nullopt;
     return choice;
 }

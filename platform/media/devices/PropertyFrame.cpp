@@ -31,7 +31,8 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
     std::vector<ComPtr<IPropertyPage>> made;
     for (ULONG i = 0; i < pages; ++i) {
         ComPtr<IPropertyPage> page;
-        HRESULT hr = CoCreateInstance(pageClasses[i], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.put_void());
+        HRESULT hr = CoCreateInstance(pageClasses[i], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                      page.put_void());
         if (SUCCEEDED(hr))
             hr = page->SetObjects(objects, objectList);
         if (FAILED(hr)) {
@@ -53,7 +54,8 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
     if (tabs->count() == 0)
         tabs->addTab(new QLabel(QDialog::tr("This device has no settings to change."), tabs), QDialog::tr("General"));
     // Controls act at once; what a page keeps (a format choice) it keeps at OK or Apply.
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
+                                         &dialog);
     const auto applyAll = [&made] {
         for (auto& page : made)
             page->Apply();

@@ -219,8 +219,8 @@ std::optional<V4l2Format> V4l2CaptureFilter::ChosenFormat()
     std::optional<V4l2Format> format = choice ? V4l2Formats::FormatOf(*m_device, *choice) : std::nullopt;
     if (!format) {
         char line[160];
-        std::snprintf(line, sizeof line, "The camera's chosen format %.40s is not offered by the driver; another is used\n",
-                      text.c_str());
+        std::snprintf(line, sizeof line,
+                      "The camera's chosen format %.40s is not offered by the driver; another is used\n", text.c_str());
         OutputDebugString(std::string_view(line));
     }
     return format;

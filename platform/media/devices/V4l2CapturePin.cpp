@@ -184,9 +184,10 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
         if (m_preferred && *index == 0 && !m_preferredRefused && error != EBUSY) {
             m_preferredRefused = true;
             char line[128];
-            std::snprintf(line, sizeof line, "The camera's chosen format %s %ux%u was refused by the driver; "
-                          "another is used\n", FourCCText(format.layout.pixelFormat).c_str(), format.width,
-                          format.height);
+            std::snprintf(line, sizeof line,
+                          "The camera's chosen format %s %ux%u was refused by the driver; "
+                          "another is used\n",
+                          FourCCText(format.layout.pixelFormat).c_str(), format.width, format.height);
             OutputDebugString(std::string_view(line));
         }
         return setDone ? VFW_E_TYPE_NOT_ACCEPTED : HresultFromErrno(error);
@@ -197,8 +198,8 @@ HRESULT V4l2CapturePin::CompleteConnect(IPin* receivePin)
     if (const VIDEOINFOHEADER* vih = VideoInfoOf(m_mt.get()); vih && vih->AvgTimePerFrame > 0) {
         v4l2_streamparm parm{};
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        parm.parm.capture.timeperframe = {static_cast<std::uint32_t>(std::min<REFERENCE_TIME>(vih->AvgTimePerFrame, UINT32_MAX)),
-                                          10'000'000u};
+        parm.parm.capture.timeperframe = {
+            static_cast<std::uint32_t>(std::min<REFERENCE_TIME>(vih->AvgTimePerFrame, UINT32_MAX)), 10'000'000u};
         // The device's own fraction where the type's frame time is the format's (1/15, not
         // 666666/10000000).
         if (format.intervalDenominator &&
@@ -219,9 +220,8 @@ HRESULT V4l2CapturePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
         return E_POINTER;
     const VIDEOINFOHEADER* vih = VideoInfoOf(m_mt.get());
     const std::size_t typeBytes = vih ? vih->bmiHeader.biSizeImage : 0;
-    const std::size_t bytes = std::max<std::size_t>(typeBytes, m_formats[m_connected].layout.compression == FOURCC_MJPG
-                                                                   ? m_pix.sizeimage
-                                                                   : 0);
+    const std::size_t bytes = std::max<std::size_t>(
+        typeBytes, m_formats[m_connected].layout.compression == FOURCC_MJPG ? m_pix.sizeimage : 0);
     if (bytes == 0)
         return VFW_E_SIZENOTSET;
     props->cBuffers = std::max<LONG>(props->cBuffers, 3);
@@ -392,8 +392,8 @@ bool V4l2CapturePin::DeliverBuffer(const v4l2_buffer& buffer)
 
     REFERENCE_TIME now = 0;
     const bool clocked = SUCCEEDED(m_pFilter->StreamTime(&now));
-    const REFERENCE_TIME driver =
-        static_cast<REFERENCE_TIME>(buffer.timestamp.tv_sec) * 10'000'000 + buffer.timestamp.tv_usec * 10;
+    const REFERENCE_TIME driver = static_cast<REFERENCE_TIME>(buffer.timestamp.tv_sec) * 10'000'000 +
+                                  buffer.timestamp.tv_usec * 10;
     REFERENCE_TIME start = now;
     if (driver > 0) {
         // The driver's capture times, moved so the first frame starts at the stream time of

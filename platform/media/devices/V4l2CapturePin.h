@@ -80,13 +80,13 @@ private:
 
     V4l2Device* m_device = nullptr;
     std::vector<V4l2Format> m_formats;
-    std::optional<std::size_t> m_chosen;   // SetFormat's choice
-    MediaType m_chosenType;                // with the frame time SetFormat asked for
-    std::size_t m_connected = 0;           // the format of the connection
-    bool m_preferred = false;              // m_formats[0] is the camera's chosen format
-    bool m_preferredRefused = false;       // and the driver did not take it
-    v4l2_fract m_interval{};               // the frame interval the device gave the connection
-    v4l2_pix_format m_pix{};               // what the device was set to
+    std::optional<std::size_t> m_chosen;          // SetFormat's choice
+    MediaType m_chosenType;                       // with the frame time SetFormat asked for
+    std::size_t m_connected = 0;                  // the format of the connection
+    bool m_preferred = false;                     // m_formats[0] is the camera's chosen format
+    bool m_preferredRefused = false;              // and the driver did not take it
+    v4l2_fract m_interval{};                      // the frame interval the device gave the connection
+    v4l2_pix_format m_pix{};                      // what the device was set to
     const PixelFormatInfo* m_frameInfo = nullptr; // its frames' layout, looked up at the start
     std::vector<MappedBuffer> m_buffers;
     UniqueFd m_stop;

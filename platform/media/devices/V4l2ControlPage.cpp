@@ -77,7 +77,8 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
         }
         auto* defaults = new QPushButton(QDialog::tr("Defaults"), page);
         defaults->setAccessibleName(QDialog::tr("Defaults"));
-        defaults->setToolTip(QDialog::tr("Sets every control to the camera's default and forgets the values kept for it"));
+        defaults->setToolTip(
+            QDialog::tr("Sets every control to the camera's default and forgets the values kept for it"));
         QObject::connect(defaults, &QPushButton::clicked, defaults, [this] {
             if (m_controls && SUCCEEDED(m_controls->SetDefaults()))
                 Refresh();
@@ -101,10 +102,7 @@ HRESULT V4l2ControlPage::Activate(QTabWidget* tabs)
     return S_OK;
 }
 
-V4l2ControlPage::~V4l2ControlPage()
-{
-    Deactivate();
-}
+V4l2ControlPage::~V4l2ControlPage() { Deactivate(); }
 
 HRESULT V4l2ControlPage::Deactivate()
 {
@@ -168,7 +166,8 @@ QWidget* V4l2ControlPage::MakeEditor(Editor& editor, QWidget* parent)
     case ControlKind::Boolean: {
         editor.check = new QCheckBox(name, parent);
         editor.check->setAccessibleName(name);
-        QObject::connect(editor.check, &QCheckBox::toggled, editor.check, [this, id](bool on) { Apply(id, on ? 1 : 0); });
+        QObject::connect(editor.check, &QCheckBox::toggled, editor.check,
+                         [this, id](bool on) { Apply(id, on ? 1 : 0); });
         return editor.check;
     }
     case ControlKind::Menu:
@@ -178,9 +177,8 @@ QWidget* V4l2ControlPage::MakeEditor(Editor& editor, QWidget* parent)
         for (const ControlMenuItem& item : c.menu)
             editor.combo->addItem(QString::fromStdString(item.label), QVariant::fromValue<qlonglong>(item.index));
         QComboBox* combo = editor.combo;
-        QObject::connect(combo, &QComboBox::activated, combo, [this, id, combo](int at) {
-            Apply(id, combo->itemData(at).toLongLong());
-        });
+        QObject::connect(combo, &QComboBox::activated, combo,
+                         [this, id, combo](int at) { Apply(id, combo->itemData(at).toLongLong()); });
         return combo;
     }
     case ControlKind::Button: {

@@ -37,7 +37,8 @@ bool WalkGoesOn(std::uint32_t id, const std::vector<QueriedControl>& found)
 {
     if (!found.empty() && id <= found.back().id) {
         char line[96];
-        std::snprintf(line, sizeof line, "Device controls: the driver gave control 0x%08x again; the list ends there\n", id);
+        std::snprintf(line, sizeof line, "Device controls: the driver gave control 0x%08x again; the list ends there\n",
+                      id);
         OutputDebugString(std::string_view(line));
         return false;
     }
@@ -68,8 +69,7 @@ std::vector<QueriedControl> QueryAll(V4l2Device& device)
     old.id = V4L2_CTRL_FLAG_NEXT_CTRL;
     while (IoctlRetrying(device, VIDIOC_QUERYCTRL, &old) == 0 && WalkGoesOn(old.id, found)) {
         found.push_back({old.id, old.type, NameOf(reinterpret_cast<const char*>(old.name), sizeof old.name),
-                         old.minimum, old.maximum, static_cast<std::uint64_t>(old.step), old.default_value,
-                         old.flags});
+                         old.minimum, old.maximum, static_cast<std::uint64_t>(old.step), old.default_value, old.flags});
         old.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
     }
     return found;
@@ -78,22 +78,37 @@ std::vector<QueriedControl> QueryAll(V4l2Device& device)
 bool KindOf(std::uint32_t type, ControlKind* kind)
 {
     switch (type) {
-    case V4L2_CTRL_TYPE_INTEGER: *kind = ControlKind::Integer; return true;
-    case V4L2_CTRL_TYPE_BOOLEAN: *kind = ControlKind::Boolean; return true;
-    case V4L2_CTRL_TYPE_MENU: *kind = ControlKind::Menu; return true;
-    case V4L2_CTRL_TYPE_INTEGER_MENU: *kind = ControlKind::IntegerMenu; return true;
-    case V4L2_CTRL_TYPE_BUTTON: *kind = ControlKind::Button; return true;
-    default: return false;
+    case V4L2_CTRL_TYPE_INTEGER:
+        *kind = ControlKind::Integer;
+        return true;
+    case V4L2_CTRL_TYPE_BOOLEAN:
+        *kind = ControlKind::Boolean;
+        return true;
+    case V4L2_CTRL_TYPE_MENU:
+        *kind = ControlKind::Menu;
+        return true;
+    case V4L2_CTRL_TYPE_INTEGER_MENU:
+        *kind = ControlKind::IntegerMenu;
+        return true;
+    case V4L2_CTRL_TYPE_BUTTON:
+        *kind = ControlKind::Button;
+        return true;
+    default:
+        return false;
     }
 }
 
 std::string DefaultClassName(std::uint32_t controlClass)
 {
     switch (controlClass) {
-    case V4L2_CTRL_CLASS_USER: return "User Controls";
-    case V4L2_CTRL_CLASS_CAMERA: return "Camera Controls";
-    case V4L2_CTRL_CLASS_IMAGE_PROC: return "Image Processing Controls";
-    default: return "Controls";
+    case V4L2_CTRL_CLASS_USER:
+        return "User Controls";
+    case V4L2_CTRL_CLASS_CAMERA:
+        return "Camera Controls";
+    case V4L2_CTRL_CLASS_IMAGE_PROC:
+        return "Image Processing Controls";
+    default:
+        return "Controls";
     }
 }
 
@@ -170,9 +185,9 @@ std::vector<DeviceControlClass> V4l2Controls::Enumerate(V4l2Device& device)
             ReadMenu(device, control);
         classFor(q.id).controls.push_back(std::move(control));
     }
-    classes.erase(std::remove_if(classes.begin(), classes.end(),
-                                 [](const DeviceControlClass& c) { return c.controls.empty(); }),
-                  classes.end());
+    classes.erase(
+        std::remove_if(classes.begin(), classes.end(), [](const DeviceControlClass& c) { return c.controls.empty(); }),
+        classes.end());
     return classes;
 }
 

@@ -10,7 +10,8 @@
 
 class V4l2Controls {
 public:
-    // Every control the page can show (integer, boolean, menu, integer menu, button), grouped by class in the driver's order. Extended queries first, then the old ones.
+    // Every control the page can show (integer, boolean, menu, integer menu, button), grouped by class in the driver's
+    // order. Extended queries first, then the old ones.
     static std::vector<DeviceControlClass> Enumerate(V4l2Device& device);
     // Whether a control with these V4L2_CTRL_FLAG_ bits can be changed now.
     static bool EditableWith(std::uint32_t flags);

@@ -1,8 +1,8 @@
 // The I/O of one open V4L2 device node, behind an interface so tests can drive a fake device.
 #pragma once
 
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 
 // What a wait for the next frame ended with. Error: the node flags an error condition (a

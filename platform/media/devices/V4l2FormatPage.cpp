@@ -92,7 +92,8 @@ HRESULT V4l2FormatPage::Activate(QTabWidget* tabs)
     form->addRow(buddy(QDialog::tr("Frame &size:"), m_size), sizeCell);
     form->addRow(buddy(QDialog::tr("Frame &rate:"), m_rate), m_rate);
     form->addRow(PlainLabel(QDialog::tr("In use:"), page), m_inUse);
-    QLabel* note = PlainLabel(QDialog::tr("The choice is kept for this camera and used from its next View Camera."), page);
+    QLabel* note = PlainLabel(QDialog::tr("The choice is kept for this camera and used from its next View Camera."),
+                              page);
     note->setWordWrap(true);
     form->addRow(note);
 
@@ -152,7 +153,8 @@ void V4l2FormatPage::FillSizes(const CaptureFormatChoice& start)
             m_size->addItem(SizeText(width, height));
         const auto found = std::find(m_sizes.discrete.begin(), m_sizes.discrete.end(),
                                      std::pair{start.width, start.height});
-        m_size->setCurrentIndex(found != m_sizes.discrete.end() ? static_cast<int>(found - m_sizes.discrete.begin()) : 0);
+        m_size->setCurrentIndex(found != m_sizes.discrete.end() ? static_cast<int>(found - m_sizes.discrete.begin())
+                                                                : 0);
     }
     m_size->setVisible(!m_sizes.discrete.empty());
     m_range->setVisible(m_sizes.discrete.empty() && m_sizes.range);

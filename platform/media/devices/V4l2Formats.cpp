@@ -64,8 +64,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> SizesOf(V4l2Device& device,
         if (IoctlRetrying(device, VIDIOC_G_FMT, &current) == 0 && current.fmt.pix.pixelformat == pixelFormat)
             sizes.emplace_back(current.fmt.pix.width, current.fmt.pix.height);
     }
-    sizes.erase(std::remove_if(sizes.begin(), sizes.end(),
-                               [](const auto& s) { return s.first == 0 || s.second == 0; }),
+    sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [](const auto& s) { return s.first == 0 || s.second == 0; }),
                 sizes.end());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> unique;
     for (const auto& s : sizes)
@@ -84,8 +83,8 @@ v4l2_fract FastestInterval(V4l2Device& device, std::uint32_t pixelFormat, std::u
     interval.width = width;
     interval.height = height;
     for (interval.index = 0; IoctlRetrying(device, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
-        const v4l2_fract candidate =
-            interval.type == V4L2_FRMIVAL_TYPE_DISCRETE ? interval.discrete : interval.stepwise.min;
+        const v4l2_fract candidate = interval.type == V4L2_FRMIVAL_TYPE_DISCRETE ? interval.discrete
+                                                                                 : interval.stepwise.min;
         if (candidate.numerator == 0 || candidate.denominator == 0)
             continue;
         const bool faster = static_cast<std::uint64_t>(candidate.numerator) * best.denominator <
@@ -111,8 +110,8 @@ std::optional<PixelLayout> V4l2Formats::LayoutOf(std::uint32_t pixelFormat)
 MediaType V4l2Formats::TypeOf(const PixelLayout& layout, std::uint32_t width, std::uint32_t height,
                               std::uint32_t numerator, std::uint32_t denominator)
 {
-    const REFERENCE_TIME frameTime =
-        denominator ? static_cast<REFERENCE_TIME>(10'000'000ll * numerator / denominator) : 0;
+    const REFERENCE_TIME frameTime = denominator ? static_cast<REFERENCE_TIME>(10'000'000ll * numerator / denominator)
+                                                 : 0;
     MediaType type = MediaType::Video(layout.subtype, layout.compression, layout.bitCount, static_cast<LONG>(width),
                                       static_cast<LONG>(height), frameTime);
     if (layout.compression == FOURCC_MJPG && type.IsValid()) {
@@ -140,7 +139,11 @@ std::vector<V4l2Format> V4l2Formats::Enumerate(V4l2Device& device)
             continue;
         for (const auto& [width, height] : SizesOf(device, desc.pixelformat)) {
             const v4l2_fract interval = FastestInterval(device, desc.pixelformat, width, height);
-            V4l2Format format{*layout, width, height, interval.numerator, interval.denominator,
+            V4l2Format format{*layout,
+                              width,
+                              height,
+                              interval.numerator,
+                              interval.denominator,
                               TypeOf(*layout, width, height, interval.numerator, interval.denominator)};
             if (format.type.IsValid())
                 formats.push_back(std::move(format));
@@ -179,8 +182,9 @@ CaptureFrameSizes V4l2Formats::FrameSizes(V4l2Device& device, std::uint32_t pixe
         const auto& s = size.stepwise;
         const bool continuous = size.type == V4L2_FRMSIZE_TYPE_CONTINUOUS;
         if (s.min_width && s.min_height && s.max_width >= s.min_width && s.max_height >= s.min_height)
-            sizes.range = CaptureFrameSizes::Range{s.min_width,  s.max_width,  continuous ? 1 : std::max(s.step_width, 1u),
-                                                   s.min_height, s.max_height, continuous ? 1 : std::max(s.step_height, 1u)};
+            sizes.range = CaptureFrameSizes::Range{
+                s.min_width,  s.max_width,  continuous ? 1 : std::max(s.step_width, 1u),
+                s.min_height, s.max_height, continuous ? 1 : std::max(s.step_height, 1u)};
         break;
     }
     if (sizes.discrete.empty() && !sizes.range) {
@@ -224,7 +228,8 @@ std::vector<CaptureInterval> V4l2Formats::FrameIntervals(V4l2Device& device, std
         break;
     }
     std::sort(intervals.begin(), intervals.end(), [](const CaptureInterval& a, const CaptureInterval& b) {
-        return static_cast<std::uint64_t>(a.numerator) * b.denominator < static_cast<std::uint64_t>(b.numerator) * a.denominator;
+        return static_cast<std::uint64_t>(a.numerator) * b.denominator <
+               static_cast<std::uint64_t>(b.numerator) * a.denominator;
     });
     return intervals;
 }
@@ -237,7 +242,11 @@ std::optional<V4l2Format> V4l2Formats::FormatOf(V4l2Device& device, const Captur
     v4l2_fract interval{choice.interval.numerator, choice.interval.denominator};
     if (interval.numerator == 0 || interval.denominator == 0)
         interval = FastestInterval(device, choice.fourcc, choice.width, choice.height);
-    V4l2Format format{*layout, choice.width, choice.height, interval.numerator, interval.denominator,
+    V4l2Format format{*layout,
+                      choice.width,
+                      choice.height,
+                      interval.numerator,
+                      interval.denominator,
                       TypeOf(*layout, choice.width, choice.height, interval.numerator, interval.denominator)};
     if (!format.type.IsValid())
         return std::nullopt;

@@ -22,8 +22,7 @@ public:
     };
 
     // The owner and the output pin belong to the filter, which outlives its pins.
-    CPassThroughInputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, Owner* owner,
-                         CBaseOutputPin* output);
+    CPassThroughInputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, Owner* owner, CBaseOutputPin* output);
 
     HRESULT CheckMediaType(const MediaType* type) override;
     HRESULT Receive(IMediaSample* sample) override;

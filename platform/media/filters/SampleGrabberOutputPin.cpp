@@ -57,8 +57,7 @@ HRESULT CSampleGrabberOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLO
     ALLOCATOR_PROPERTIES upstream{};
     if (IMemAllocator* in = m_grabber->Input().Allocator())
         in->GetProperties(&upstream);
-    const LONG needed =
-        std::max({upstream.cbBuffer, static_cast<LONG>(m_mt->lSampleSize), props->cbBuffer, LONG{1}});
+    const LONG needed = std::max({upstream.cbBuffer, static_cast<LONG>(m_mt->lSampleSize), props->cbBuffer, LONG{1}});
     ALLOCATOR_PROPERTIES request = *props;
     request.cbBuffer = needed;
     request.cBuffers = std::max({props->cBuffers, upstream.cBuffers, LONG{1}});

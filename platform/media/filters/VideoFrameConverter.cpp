@@ -45,8 +45,8 @@ struct RgbRows {
     const std::uint8_t* first;
     int stride;
 };
-RgbRows RgbBand(const std::uint8_t* source, int sourceStride, int bits, bool bottomUp, int w, int h, int row,
-                int rows, std::uint8_t* band)
+RgbRows RgbBand(const std::uint8_t* source, int sourceStride, int bits, bool bottomUp, int w, int h, int row, int rows,
+                std::uint8_t* band)
 {
     if (bits == 32) {
         if (!bottomUp)
@@ -71,8 +71,8 @@ bool RgbToYuy2(const std::uint8_t* source, int sourceStride, int bits, bool bott
         const int rows = std::min(kBandRows, h - row);
         const RgbRows argb = RgbBand(source, sourceStride, bits, bottomUp, w, h, row, rows, scratch);
         if (!argb.first || libyuv::ARGBToI422(argb.first, argb.stride, y, w, u, cw, v, cw, w, rows) != 0 ||
-            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * targetStride,
-                               targetStride, w, rows) != 0)
+            libyuv::I422ToYUY2(y, w, u, cw, v, cw, target + static_cast<std::size_t>(row) * targetStride, targetStride,
+                               w, rows) != 0)
             return false;
     }
     return true;
@@ -85,9 +85,9 @@ bool Rgb24ToPlanar(const std::uint8_t* source, int sourceStride, bool bottomUp, 
         const int rows = std::min(kBandRows, h - row);
         const RgbRows argb = RgbBand(source, sourceStride, 24, bottomUp, w, h, row, rows, scratch);
         const std::size_t chromaOffset = static_cast<std::size_t>(row / 2) * cStride;
-        if (!argb.first || libyuv::ARGBToI420(argb.first, argb.stride, y + static_cast<std::size_t>(row) * yStride,
-                                              yStride, u + chromaOffset, cStride, v + chromaOffset, cStride, w,
-                                              rows) != 0)
+        if (!argb.first ||
+            libyuv::ARGBToI420(argb.first, argb.stride, y + static_cast<std::size_t>(row) * yStride, yStride,
+                               u + chromaOffset, cStride, v + chromaOffset, cStride, w, rows) != 0)
             return false;
     }
     return true;
@@ -214,8 +214,10 @@ bool VideoFrameConverter::Convert(const std::uint8_t* source, std::size_t source
     case FrameLayout::I420:
     case FrameLayout::YV12:
         return libyuv::I420ToYUY2(sy, in.yStride, su, in.cStride, sv, in.cStride, target, stride, w, h) == 0;
-    case FrameLayout::RGB24: return RgbToYuy2(sy, in.yStride, 24, m_bottomUp, w, h, m_scratch.data(), target, stride);
-    case FrameLayout::RGB32: return RgbToYuy2(sy, in.yStride, 32, m_bottomUp, w, h, m_scratch.data(), target, stride);
+    case FrameLayout::RGB24:
+        return RgbToYuy2(sy, in.yStride, 24, m_bottomUp, w, h, m_scratch.data(), target, stride);
+    case FrameLayout::RGB32:
+        return RgbToYuy2(sy, in.yStride, 32, m_bottomUp, w, h, m_scratch.data(), target, stride);
     }
     return false;
 }

@@ -3,8 +3,7 @@
 
 #include "platform/media/graph/MemAllocator.h"
 
-CBaseOutputPin::CBaseOutputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                               LPCWSTR pinName)
+CBaseOutputPin::CBaseOutputPin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_OUTPUT)
 {
 }
@@ -18,10 +17,7 @@ HRESULT CBaseOutputPin::CheckConnect(IPin* pin)
     return m_pInputPin ? S_OK : E_NOINTERFACE;
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin*)
-{
-    return DecideAllocator(m_pInputPin.get(), m_pAllocator.put());
-}
+HRESULT CBaseOutputPin::CompleteConnect(IPin*) { return DecideAllocator(m_pInputPin.get(), m_pAllocator.put()); }
 
 HRESULT CBaseOutputPin::BreakConnect()
 {

@@ -27,8 +27,7 @@ public:
     HRESULT Inactive() override;
 
     // An empty sample from the allocator (hands out a reference); flags as GetBuffer.
-    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
-                                      DWORD flags);
+    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop, DWORD flags);
     // Hands the sample to the connected input pin; its status (S_FALSE or a failure means
     // the receiver wants no more samples).
     virtual HRESULT Deliver(IMediaSample* sample);

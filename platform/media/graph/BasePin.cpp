@@ -24,10 +24,7 @@ bool MatchesPartial(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE* partial)
 
 CBasePin::CBasePin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT*, LPCWSTR pinName,
                    PIN_DIRECTION dir)
-    : m_objectName(objectName ? objectName : L""),
-      m_pinName(pinName ? pinName : L""),
-      m_pFilter(filter),
-      m_pLock(lock),
+    : m_objectName(objectName ? objectName : L""), m_pinName(pinName ? pinName : L""), m_pFilter(filter), m_pLock(lock),
       m_dir(dir)
 {
 }
@@ -52,10 +49,7 @@ HRESULT CBasePin::QueryInterface(REFIID iid, void** object)
 ULONG CBasePin::AddRef() { return m_pFilter->AddRef(); }
 ULONG CBasePin::Release() { return m_pFilter->Release(); }
 
-HRESULT CBasePin::GetMediaType(int position, MediaType*)
-{
-    return position < 0 ? E_INVALIDARG : VFW_S_NO_MORE_ITEMS;
-}
+HRESULT CBasePin::GetMediaType(int position, MediaType*) { return position < 0 ? E_INVALIDARG : VFW_S_NO_MORE_ITEMS; }
 
 HRESULT CBasePin::SetMediaType(const MediaType* type)
 {

@@ -16,8 +16,7 @@
 // graph; Receive and delivery run on a streaming thread.
 class CBasePin : public IPin, public IQualityControl {
 public:
-    CBasePin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName,
-             PIN_DIRECTION dir);
+    CBasePin(LPCWSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName, PIN_DIRECTION dir);
     virtual ~CBasePin();
     CBasePin(const CBasePin&) = delete;
     CBasePin& operator=(const CBasePin&) = delete;

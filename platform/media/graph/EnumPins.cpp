@@ -4,10 +4,7 @@
 #include "platform/media/graph/BaseFilter.h"
 #include "platform/media/graph/BasePin.h"
 
-FilterPinList::FilterPinList(CBaseFilter* filter)
-    : m_filter(filter), m_hold(static_cast<IBaseFilter*>(filter))
-{
-}
+FilterPinList::FilterPinList(CBaseFilter* filter) : m_filter(filter), m_hold(static_cast<IBaseFilter*>(filter)) {}
 
 bool FilterPinList::Fetch(std::size_t position, IPin** pin) const
 {

@@ -65,7 +65,8 @@ CFilterGraph::~CFilterGraph()
 
 bool CFilterGraph::Contains(IBaseFilter* filter) const
 {
-    return std::any_of(m_filters.begin(), m_filters.end(), [filter](const Entry& e) { return e.filter.get() == filter; });
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [filter](const Entry& e) { return e.filter.get() == filter; });
 }
 
 std::wstring CFilterGraph::UniqueName(LPCWSTR wanted) const
@@ -116,7 +117,8 @@ HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter)
     if (!filter)
         return E_POINTER;
     CAutoLock lock(&m_lock);
-    auto it = std::find_if(m_filters.begin(), m_filters.end(), [filter](const Entry& e) { return e.filter.get() == filter; });
+    auto it = std::find_if(m_filters.begin(), m_filters.end(),
+                           [filter](const Entry& e) { return e.filter.get() == filter; });
     if (it == m_filters.end())
         return VFW_E_NOT_FOUND;
     const ComPtr<IBaseFilter> held = it->filter;
@@ -237,8 +239,8 @@ HRESULT CFilterGraph::RenderFrom(IPin* output, bool allowDefault, int depth, std
         if (e.filter == owner)
             continue;
         const auto pins = PinsOf(e.filter.get());
-        const bool passesOn = std::any_of(pins.begin(), pins.end(),
-                                          [](const ComPtr<IPin>& pin) { return DirectionOf(pin.get()) == PINDIR_OUTPUT; });
+        const bool passesOn = std::any_of(
+            pins.begin(), pins.end(), [](const ComPtr<IPin>& pin) { return DirectionOf(pin.get()) == PINDIR_OUTPUT; });
         (passesOn ? present : ends).push_back(e.filter);
     }
     present.insert(present.end(), ends.begin(), ends.end());
@@ -307,7 +309,8 @@ HRESULT CFilterGraph::ConnectThrough(IPin* output, IPin* input, int depth, std::
         return S_OK;
     const bool converted = ThroughConverter(output, depth, chain, [&](IBaseFilter* converter) REQUIRES(m_lock) {
         for (const ComPtr<IPin>& out : PinsOf(converter)) {
-            if (DirectionOf(out.get()) == PINDIR_OUTPUT && SUCCEEDED(ConnectThrough(out.get(), input, depth + 1, chain)))
+            if (DirectionOf(out.get()) == PINDIR_OUTPUT &&
+                SUCCEEDED(ConnectThrough(out.get(), input, depth + 1, chain)))
                 return true;
         }
         return false;
@@ -506,7 +509,10 @@ HRESULT CFilterGraph::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, L
     return m_events.Get(code, param1, param2, msTimeout);
 }
 
-HRESULT CFilterGraph::WaitForCompletion(LONG msTimeout, LONG* code) { return m_events.WaitForCompletion(msTimeout, code); }
+HRESULT CFilterGraph::WaitForCompletion(LONG msTimeout, LONG* code)
+{
+    return m_events.WaitForCompletion(msTimeout, code);
+}
 
 HRESULT CFilterGraph::FreeEventParams(LONG, LONG_PTR, LONG_PTR) { return S_OK; }
 

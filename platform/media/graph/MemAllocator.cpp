@@ -74,9 +74,9 @@ HRESULT CMemAllocator::Commit()
         return E_OUTOFMEMORY;
     }
     const auto base = reinterpret_cast<std::uintptr_t>(m_memory.get());
-    const std::uintptr_t alignedBase =
-        (base + static_cast<std::uintptr_t>(m_props.cbPrefix) + static_cast<std::uintptr_t>(align) - 1) /
-        static_cast<std::uintptr_t>(align) * static_cast<std::uintptr_t>(align);
+    const std::uintptr_t alignedBase = (base + static_cast<std::uintptr_t>(m_props.cbPrefix) +
+                                        static_cast<std::uintptr_t>(align) - 1) /
+                                       static_cast<std::uintptr_t>(align) * static_cast<std::uintptr_t>(align);
     BYTE* first = m_memory.get() + (alignedBase - base);
     m_samples.reserve(count);
     m_free.reserve(count);

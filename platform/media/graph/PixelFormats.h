@@ -156,7 +156,7 @@ constexpr bool WellFormed()
     return true;
 }
 static_assert(WellFormed(), "each entry sits at its format's place, its groups are powers of two pixels and rows, "
-                             "and its planes' bits add up to its bit count");
+                            "and its planes' bits add up to its bit count");
 } // namespace pixel_formats_detail
 
 constexpr const PixelFormatInfo& PixelFormatInfo::Of(PixelFormat format)

@@ -11,7 +11,7 @@ enum class SourceKind { Camera, File, Datagram, Rtp };
 // Totals since the stream started. Each source fills its kind's group and framesDelivered.
 struct SourceStatistics {
     SourceKind kind = SourceKind::File;
-    std::uint64_t framesDelivered = 0;  // samples the source's pin handed downstream
+    std::uint64_t framesDelivered = 0; // samples the source's pin handed downstream
 
     // A capture device: frames the driver dropped (gaps in its buffers' sequence numbers).
     std::uint64_t framesDroppedByDriver = 0;
@@ -26,10 +26,10 @@ struct SourceStatistics {
     std::uint64_t packetsLost = 0;
     std::uint64_t packetsDuplicate = 0;
     std::uint64_t packetsReordered = 0;
-    std::uint64_t packetsMalformed = 0;  // RTP: bad headers or segments; UDP: the wrong size
+    std::uint64_t packetsMalformed = 0; // RTP: bad headers or segments; UDP: the wrong size
     std::uint64_t framesComplete = 0;
-    std::uint64_t framesConcealed = 0;  // frames shown with lines kept from the frame before
-    double jitterMs = 0.0;              // RTP interarrival jitter, in milliseconds
+    std::uint64_t framesConcealed = 0; // frames shown with lines kept from the frame before
+    double jitterMs = 0.0;             // RTP interarrival jitter, in milliseconds
 };
 
 // Asked of a source filter through QueryInterface; a source that keeps no totals lacks it.

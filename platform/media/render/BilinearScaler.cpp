@@ -90,8 +90,8 @@ bool BilinearScaler::Scale(const std::uint8_t* src, int srcStride, int srcWidth,
     if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || srcWidth > kLargestSide || srcHeight > kLargestSide ||
         dstWidth <= 0 || dstHeight <= 0)
         return false;
-    const libyuv::FilterMode filter =
-        libyuv::ScaleFilterReduce(srcWidth, srcHeight, dstWidth, dstHeight, libyuv::kFilterBilinear);
+    const libyuv::FilterMode filter = libyuv::ScaleFilterReduce(srcWidth, srcHeight, dstWidth, dstHeight,
+                                                                libyuv::kFilterBilinear);
     Steps steps;
     libyuv::ScaleSlope(srcWidth, srcHeight, dstWidth, dstHeight, filter, &steps.x, &steps.y, &steps.dx, &steps.dy);
     if (!FiltersThroughRows(filter, steps.x, steps.dx, steps.dy))

@@ -36,6 +36,6 @@ private:
 
     GlVideoSurface* m_surface;
     std::shared_ptr<SurfaceProxy> m_proxy;
-    GlVideoWindow* m_window;  // owned by m_container
-    QWidget* m_container;     // owned by this widget
+    GlVideoWindow* m_window; // owned by m_container
+    QWidget* m_container;    // owned by this widget
 };

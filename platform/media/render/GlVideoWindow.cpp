@@ -260,9 +260,10 @@ void GlVideoWindow::DrawOverlay(const RECT& devicePicture, qreal ratio)
         m_overlayGeneration = overlay.Generation();
     }
     const QSize full = overlay.Image().size();
-    glViewport(static_cast<GLint>(band.left() - qRound(m_origin.x() * ratio)),
-               static_cast<GLint>(qRound(height() * ratio) - (band.top() + band.height() - qRound(m_origin.y() * ratio))),
-               static_cast<GLsizei>(band.width()), static_cast<GLsizei>(band.height()));
+    glViewport(
+        static_cast<GLint>(band.left() - qRound(m_origin.x() * ratio)),
+        static_cast<GLint>(qRound(height() * ratio) - (band.top() + band.height() - qRound(m_origin.y() * ratio))),
+        static_cast<GLsizei>(band.width()), static_cast<GLsizei>(band.height()));
     // The part of the band that fits; image row 0 is its top.
     const GLfloat u1 = static_cast<GLfloat>(band.width()) / static_cast<GLfloat>(full.width());
     const GLfloat v1 = static_cast<GLfloat>(band.height()) / static_cast<GLfloat>(full.height());

@@ -15,10 +15,7 @@ RasterVideoWidget::RasterVideoWidget(RasterVideoSurface* surface, QWidget* paren
 
 RasterVideoWidget::~RasterVideoWidget() { m_proxy->Invalidate(); }
 
-void RasterVideoWidget::OnFrameReady()
-{
-    update(ToQRect(m_surface->CurrentLayout().picture));
-}
+void RasterVideoWidget::OnFrameReady() { update(ToQRect(m_surface->CurrentLayout().picture)); }
 
 void RasterVideoWidget::paintEvent(QPaintEvent* event)
 {

@@ -30,17 +30,17 @@ struct IVMRFilterConfig9 : IUnknown {
 };
 
 // The two windowless controls have the same operations.
-#define VIDMO_WINDOWLESS_CONTROL_OPERATIONS                                                                    \
-    virtual HRESULT GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth, LONG* arHeight) = 0;           \
-    /* Null source: the whole frame. Null destination keeps the current one. */                               \
-    virtual HRESULT SetVideoPosition(const RECT* source, const RECT* destination) = 0;                         \
-    virtual HRESULT GetVideoPosition(RECT* source, RECT* destination) = 0;                                     \
-    virtual HRESULT SetAspectRatioMode(DWORD mode) = 0;                                                        \
-    virtual HRESULT GetAspectRatioMode(DWORD* mode) = 0;                                                       \
-    /* The renderer draws into a child surface it makes inside this window. */                                \
-    virtual HRESULT SetVideoClippingWindow(HWND window) = 0;                                                   \
-    virtual HRESULT RepaintVideo(HWND window, HDC dc) = 0;                                                     \
-    virtual HRESULT DisplayModeChanged() = 0;                                                                  \
+#define VIDMO_WINDOWLESS_CONTROL_OPERATIONS                                                                            \
+    virtual HRESULT GetNativeVideoSize(LONG* width, LONG* height, LONG* arWidth, LONG* arHeight) = 0;                  \
+    /* Null source: the whole frame. Null destination keeps the current one. */                                        \
+    virtual HRESULT SetVideoPosition(const RECT* source, const RECT* destination) = 0;                                 \
+    virtual HRESULT GetVideoPosition(RECT* source, RECT* destination) = 0;                                             \
+    virtual HRESULT SetAspectRatioMode(DWORD mode) = 0;                                                                \
+    virtual HRESULT GetAspectRatioMode(DWORD* mode) = 0;                                                               \
+    /* The renderer draws into a child surface it makes inside this window. */                                         \
+    virtual HRESULT SetVideoClippingWindow(HWND window) = 0;                                                           \
+    virtual HRESULT RepaintVideo(HWND window, HDC dc) = 0;                                                             \
+    virtual HRESULT DisplayModeChanged() = 0;                                                                          \
     virtual HRESULT SetBorderColor(COLORREF color) = 0;
 
 struct IVMRWindowlessControl : IUnknown {

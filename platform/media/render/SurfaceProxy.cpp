@@ -81,8 +81,7 @@ private:
 };
 } // namespace
 
-SurfaceProxy::SurfaceProxy(QWidget* widget)
-    : m_relay(widget ? new FrameReadyRelay(widget) : nullptr) // owned by widget
+SurfaceProxy::SurfaceProxy(QWidget* widget) : m_relay(widget ? new FrameReadyRelay(widget) : nullptr) // owned by widget
 {
 }
 

@@ -9,10 +9,10 @@
 
 // Totals of one renderer since its input was connected.
 struct RendererStatistics {
-    std::uint64_t framesReceived = 0;  // samples that reached the renderer's input
-    std::uint64_t framesShown = 0;     // frames the drawing path put on the screen
-    std::uint64_t framesDropped = 0;   // frames overtaken by a newer one, or with nowhere to go
-    std::uint64_t framesLate = 0;      // samples that came more than a frame period after their time
+    std::uint64_t framesReceived = 0; // samples that reached the renderer's input
+    std::uint64_t framesShown = 0;    // frames the drawing path put on the screen
+    std::uint64_t framesDropped = 0;  // frames overtaken by a newer one, or with nowhere to go
+    std::uint64_t framesLate = 0;     // samples that came more than a frame period after their time
 };
 
 struct IVideoOverlay : IUnknown {

@@ -20,8 +20,7 @@ bool OnUiThread()
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 } // namespace
 
-VideoRenderer::VideoRenderer(LPCWSTR name, REFCLSID clsid, std::unique_ptr<VideoSurface> surface,
-                             WindowPolicy policy)
+VideoRenderer::VideoRenderer(LPCWSTR name, REFCLSID clsid, std::unique_ptr<VideoSurface> surface, WindowPolicy policy)
     : CBaseFilter(name, &m_csFilter, clsid), m_surface(std::move(surface)), m_policy(policy)
 {
     HRESULT hr = S_OK;

@@ -158,7 +158,7 @@ void VideoSurface::UpdatePictureLocked()
     const QRect covering = QRectF(d.left / ratio, d.top / ratio, (d.right - d.left) / ratio, (d.bottom - d.top) / ratio)
                                .toAlignedRect()
                                .intersected(QRect(0, 0, m_layout.target.cx, m_layout.target.cy));
-    m_layout.picture = covering.isEmpty() ? RECT{0, 0, 0, 0}
-                                          : RECT{covering.left(), covering.top(), covering.right() + 1,
-                                                 covering.bottom() + 1};
+    m_layout.picture = covering.isEmpty()
+                           ? RECT{0, 0, 0, 0}
+                           : RECT{covering.left(), covering.top(), covering.right() + 1, covering.bottom() + 1};
 }

@@ -64,9 +64,9 @@ public:
     // (the widget's size times its device pixel ratio), where every path draws it.
     struct Layout {
         VideoFormat format;
-        RECT source{};        // part of the frame, never empty once a format is set
-        SIZE target{};        // the widget's size
-        RECT picture{};       // where the picture goes inside the widget (covering devicePicture)
+        RECT source{};  // part of the frame, never empty once a format is set
+        SIZE target{};  // the widget's size
+        RECT picture{}; // where the picture goes inside the widget (covering devicePicture)
         bool keepAspect = true;
         qreal ratio = 1.0;    // device pixels per widget pixel
         SIZE deviceTarget{};  // the widget's size in device pixels

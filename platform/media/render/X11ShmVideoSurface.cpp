@@ -41,8 +41,8 @@ std::unique_ptr<X11ShmVideoSurface> X11ShmVideoSurface::Create()
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
-    xcb_shm_query_version_reply_t* version =
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+    xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection),
+                                                                         nullptr);
     const bool usable = screens.rem && version && screens.data->root_depth == 24 && HasBgrx(setup, 24);
     std::free(version);
     if (!usable) {
@@ -189,8 +189,10 @@ void X11ShmVideoSurface::PutOverlay(xcb_window_t window, const Segment& picture,
     const int left = band.left() - placed.left;
     const int top = band.top() - placed.top;
     for (int row = 0; row < band.height(); ++row) {
-        const BYTE* under = picture.data + (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(picture.width) +
-                                            static_cast<std::size_t>(left)) * 4;
+        const BYTE* under = picture.data +
+                            (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(picture.width) +
+                             static_cast<std::size_t>(left)) *
+                                4;
         // Both are B, G, R, A in memory; the band's colour is premultiplied by its alpha.
         const BYTE* over = image.constScanLine(row);
         BYTE* out = m_band.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(band.width()) * 4;

@@ -21,10 +21,10 @@ namespace {
 constexpr int kLines = 20000; // about 560 KB: many times what the pipe and the queue hold
 
 struct Tally {
-    int lines = 0;          // flood lines that came through
-    long long dropped = 0;  // the sum of the "N debug lines dropped" lines
+    int lines = 0;         // flood lines that came through
+    long long dropped = 0; // the sum of the "N debug lines dropped" lines
     int notices = 0;
-    bool inOrder = true;    // each flood line after the one before
+    bool inOrder = true; // each flood line after the one before
 };
 
 std::string FloodLine(int i)
@@ -117,9 +117,7 @@ TEST(DebugOutput, AFloodIntoAPipeNobodyReadsLeavesTheUiThreadAnsweringAndTellsWh
     qint64 longestGap = 0;
     QTimer probe;
     probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceProbe.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceProbe.restart()); });
     int next = 0;
     QTimer burst;
     burst.setInterval(2);
@@ -140,7 +138,8 @@ TEST(DebugOutput, AFloodIntoAPipeNobodyReadsLeavesTheUiThreadAnsweringAndTellsWh
     EXPECT_TRUE(tally.inOrder);
     EXPECT_GT(tally.lines, 0);
     EXPECT_GT(tally.notices, 0);
-    EXPECT_EQ(tally.lines + tally.dropped, kLines) << tally.lines << " lines came, " << tally.dropped << " told dropped";
+    EXPECT_EQ(tally.lines + tally.dropped, kLines)
+        << tally.lines << " lines came, " << tally.dropped << " told dropped";
 }
 
 // A writer of its own over a pipe: flushing and ending never hang, whatever the reader does.
@@ -155,8 +154,7 @@ TEST(DebugLineWriter, FlushAndEndGiveUpOnAPipeThatIsFullOrHasNoReader)
         } else {
             // Full before the writer starts, so nothing it queues can go out.
             const std::string filler(4096, 'x');
-            while (::write(fds[1], filler.data(), filler.size()) > 0) {
-            }
+            while (::write(fds[1], filler.data(), filler.size()) > 0) {}
         }
         QElapsedTimer timer;
         timer.start();

@@ -73,8 +73,8 @@ protected:
         ResourceSet set;
         set.strings[kTemplateId] = QStringLiteral("Routing Window\n\nRouting\n\n\n\n");
         Resources::Install(std::move(set));
-        m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(kTemplateId, RUNTIME_CLASS(RoutingDoc),
-                                                                  RUNTIME_CLASS(RoutingFrame), RUNTIME_CLASS(RoutingView)));
+        m_app.AddDocTemplate(std::make_unique<CSingleDocTemplate>(
+            kTemplateId, RUNTIME_CLASS(RoutingDoc), RUNTIME_CLASS(RoutingFrame), RUNTIME_CLASS(RoutingView)));
         ASSERT_NE(m_app.GetDocTemplate()->OpenDocumentFile(QString(), FALSE), nullptr);
         m_frame = dynamic_cast<CFrameWnd*>(m_app.m_pMainWnd);
         ASSERT_NE(m_frame, nullptr);
@@ -95,8 +95,8 @@ TEST_F(CmdRoutingTest, TheFirstTargetOnTheRouteTakesTheCommand)
         UINT id;
         const char* expected;
     };
-    for (const Case& c : {Case{kEveryone, "view"}, Case{kDocAndFrame, "doc"}, Case{kFrameOnly, "frame"},
-                          Case{kAppOnly, "app"}}) {
+    for (const Case& c :
+         {Case{kEveryone, "view"}, Case{kDocAndFrame, "doc"}, Case{kFrameOnly, "frame"}, Case{kAppOnly, "app"}}) {
         g_log.clear();
         EXPECT_TRUE(m_frame->ExecuteCommand(c.id)) << c.id;
         EXPECT_EQ(g_log, std::vector<std::string>{c.expected}) << c.id;

@@ -24,7 +24,11 @@ DialogTemplate ThreeFields()
         {ControlKind::Edit, 20, QString(), QRect(7, 7, 40, 14)},
         {ControlKind::Edit, 21, QString(), QRect(7, 27, 40, 14)},
         {ControlKind::Edit, 22, QString(), QRect(7, 47, 40, 14)},
-        {ControlKind::DropDownList, 23, QString(), QRect(60, 7, 60, 60), 0,
+        {ControlKind::DropDownList,
+         23,
+         QString(),
+         QRect(60, 7, 60, 60),
+         0,
          {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")}},
     };
     return t;
@@ -32,7 +36,10 @@ DialogTemplate ThreeFields()
 
 class FieldsDialog : public CDialog {
 public:
-    FieldsDialog() : CDialog(ThreeFields()) { OnNotify(22, EN_CHANGE, [this] { ++textChanges; }); }
+    FieldsDialog() : CDialog(ThreeFields())
+    {
+        OnNotify(22, EN_CHANGE, [this] { ++textChanges; });
+    }
     int first = 1;
     int ranged = 5;
     QString text = QStringLiteral("old");
@@ -80,15 +87,13 @@ TEST_P(IntegerTextTest, ReadsDecimalIntegersOnly)
     EXPECT_EQ(m_boxes.Texts().size(), c.reads ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IntegerTextTest,
-                         ::testing::Values(IntegerCase{"12", true, 12}, IntegerCase{" 12 ", true, 12},
-                                           IntegerCase{"+5", true, 5}, IntegerCase{"-3", true, -3},
-                                           IntegerCase{"2147483647", true, 2147483647},
-                                           IntegerCase{"-2147483648", true, -2147483647 - 1},
-                                           IntegerCase{"2147483648", false, 0}, IntegerCase{"99999999999", false, 0},
-                                           IntegerCase{"", false, 0}, IntegerCase{"abc", false, 0},
-                                           IntegerCase{"12x", false, 0}, IntegerCase{"1 2", false, 0},
-                                           IntegerCase{"-", false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IntegerTextTest,
+    ::testing::Values(IntegerCase{"12", true, 12}, IntegerCase{" 12 ", true, 12}, IntegerCase{"+5", true, 5},
+                      IntegerCase{"-3", true, -3}, IntegerCase{"2147483647", true, 2147483647},
+                      IntegerCase{"-2147483648", true, -2147483647 - 1}, IntegerCase{"2147483648", false, 0},
+                      IntegerCase{"99999999999", false, 0}, IntegerCase{"", false, 0}, IntegerCase{"abc", false, 0},
+                      IntegerCase{"12x", false, 0}, IntegerCase{"1 2", false, 0}, IntegerCase{"-", false, 0}));
 
 TEST_F(DataExchangeTest, TheFirstFailingFieldIsReportedFocusedAndStopsThePass)
 {
@@ -101,8 +106,8 @@ TEST_F(DataExchangeTest, TheFirstFailingFieldIsReportedFocusedAndStopsThePass)
         EXPECT_EQ(d.Window()->focusWidget(), d.GetDlgItem(21));
     });
     dialog.DoModal();
-    EXPECT_EQ(dialog.first, 8);   // before the failure: read
-    EXPECT_EQ(dialog.ranged, 31); // stored, then found out of range
+    EXPECT_EQ(dialog.first, 8);                    // before the failure: read
+    EXPECT_EQ(dialog.ranged, 31);                  // stored, then found out of range
     EXPECT_EQ(dialog.text, QStringLiteral("old")); // after it: untouched
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_TRUE(m_boxes.Texts()[0].contains(QStringLiteral("1")) && m_boxes.Texts()[0].contains(QStringLiteral("30")))

@@ -28,7 +28,12 @@ DialogTemplate SampleTemplate()
         {ControlKind::Edit, 10, QString(), QRect(50, 8, 40, 14), kStyleBorder},
         {ControlKind::Label, IDC_STATIC, QStringLiteral("Name:"), QRect(7, 30, 40, 8)},
         {ControlKind::Edit, 11, QString(), QRect(7, 42, 150, 14), kStyleBorder},
-        {ControlKind::DropDownList, 12, QString(), QRect(100, 8, 60, 80), 0, {QStringLiteral("a"), QStringLiteral("b")}},
+        {ControlKind::DropDownList,
+         12,
+         QString(),
+         QRect(100, 8, 60, 80),
+         0,
+         {QStringLiteral("a"), QStringLiteral("b")}},
         {ControlKind::PushButton, 13, QStringLiteral("Go"), QRect(7, 80, 50, 14)},
     };
     return t;
@@ -73,7 +78,8 @@ TEST(DialogTest, DialogUnitsComeFromTheAverageWidthAndHeightOfTheDialogFont)
     EXPECT_EQ(t.Font().pointSize(), 8);
     const QFontMetrics metrics(expected);
     const int average =
-        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) /
+        2;
     EXPECT_EQ(t.BaseUnits(), QSize(average, metrics.height()));
     const QRect mapped = t.MapDialogRect(QRect(40, 16, 80, 24));
     EXPECT_NEAR(mapped.x(), 40 * average / 4.0, 1);
@@ -93,8 +99,8 @@ TEST(DialogTest, ControlsFollowTheTemplateInTabOrderWithNamesFromTheirLabels)
         EXPECT_EQ(window->size(), d.Template().PixelSize());
         // OK is first in the tab order and has the focus.
         EXPECT_EQ(d.Window()->focusWidget(), d.GetDlgItem(IDOK));
-        QWidget* expected[] = {d.GetDlgItem(IDCANCEL), d.GetDlgItem(10), d.GetDlgItem(11), d.GetDlgItem(12),
-                               d.GetDlgItem(13), d.GetDlgItem(IDOK)};
+        QWidget* expected[] = {d.GetDlgItem(IDCANCEL), d.GetDlgItem(10), d.GetDlgItem(11),
+                               d.GetDlgItem(12),       d.GetDlgItem(13), d.GetDlgItem(IDOK)};
         QWidget* current = d.GetDlgItem(IDOK);
         for (QWidget* next : expected) {
             current = current->nextInFocusChain();

@@ -1,7 +1,7 @@
 // File names that are bytes: kept exactly from the system to the profile and back to open().
+#include "platform/framework/FileNames.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/File.h"
-#include "platform/framework/FileNames.h"
 #include "platform/framework/ProfileStore.h"
 #include "platform/framework/RecentFileList.h"
 #include "platform/framework/WinApp.h"

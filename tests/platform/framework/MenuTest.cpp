@@ -1,6 +1,6 @@
 // Menus from resources and pop-up tracking: item states from update handlers, the chosen command's delivery.
-#include "platform/framework/CmdUI.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/CmdUI.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/View.h"
 

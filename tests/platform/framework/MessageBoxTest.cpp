@@ -131,8 +131,9 @@ TEST(MessageBoxTest, NamesThatLookLikeMarkupShowAsTypedWithoutStallingOrGrowing)
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const Shown shown = OpenMissingDocument(name);
-        EXPECT_EQ(shown.readText.toStdString(),
-                  QStringLiteral("Cannot open the document \"%1\": No such file or directory.").arg(name).toStdString());
+        EXPECT_EQ(
+            shown.readText.toStdString(),
+            QStringLiteral("Cannot open the document \"%1\": No such file or directory.").arg(name).toStdString());
         EXPECT_LT(shown.longestStallMs, 200) << "the window stopped answering while the box showed";
         EXPECT_LT(shown.residentGrowth, 64L << 20) << "the box took " << (shown.residentGrowth >> 20) << " MB";
     }

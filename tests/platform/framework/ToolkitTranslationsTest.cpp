@@ -20,7 +20,8 @@ TEST(ToolkitTranslationsTest, ChineseResourcesBringChineseToolkitTextsAndEnglish
     EXPECT_EQ(CancelText(), QString::fromUtf8("取消"));
     // Installing again replaces the translation rather than stacking a second one.
     ASSERT_TRUE(InstallToolkitTranslations(LANG_CHINESE_PRC));
-    EXPECT_EQ(QCoreApplication::instance()->findChildren<QObject*>(QStringLiteral("vidmo.toolkitTranslations")).size(), 1);
+    EXPECT_EQ(QCoreApplication::instance()->findChildren<QObject*>(QStringLiteral("vidmo.toolkitTranslations")).size(),
+              1);
     EXPECT_TRUE(InstallToolkitTranslations(LANG_ENGLISH_US));
     EXPECT_EQ(CancelText(), "Cancel");
 }

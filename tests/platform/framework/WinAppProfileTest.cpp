@@ -5,15 +5,16 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 TEST(WinAppProfileTest, WrittenValuesReadBackAndMissingKeysGiveTheDefault)
 {
     CWinApp app(QStringLiteral("Vidmo"));
     app.SetRegistryKey(QStringLiteral("Quarnel"));
-    EXPECT_TRUE(profile_store::FilePath().contains(QStringLiteral("/Quarnel/Vidmo."))) << profile_store::FilePath().toStdString();
+    EXPECT_TRUE(profile_store::FilePath().contains(QStringLiteral("/Quarnel/Vidmo.")))
+        << profile_store::FilePath().toStdString();
     EXPECT_EQ(app.GetProfileInt("CameraView", "Missing", 7), 7);
     EXPECT_EQ(app.GetProfileString("RawVideoDlg", "Missing", "dflt"), "dflt");
     EXPECT_TRUE(app.WriteProfileInt("CameraView", "RendererType", 2));
@@ -65,7 +66,7 @@ TEST(WinAppProfileTest, RecentEntriesThatCannotNameAFileAreIgnoredWhenRead)
         {longest, true},
         {longest + QLatin1Char('p'), false},                               // 4,096 bytes: no path is that long
         {QStringLiteral("/tmp/") + QString(2100, QChar(0x00E9)), false},   // 4,205 bytes, 2,105 characters
-        {QStringLiteral("/") + QString(1 << 20, QLatin1Char('x')), false},  // 1 MB
+        {QStringLiteral("/") + QString(1 << 20, QLatin1Char('x')), false}, // 1 MB
         {QStringLiteral("/tmp/a.cam"), false},                             // listed already
         {QStringLiteral("/tmp/视频.cam"), true},
     };
@@ -73,7 +74,8 @@ TEST(WinAppProfileTest, RecentEntriesThatCannotNameAFileAreIgnoredWhenRead)
     app.SetRegistryKey(QStringLiteral("Quarnel"));
     QStringList expected;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        profile_store::WriteString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1), cases[i].entry);
+        profile_store::WriteString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1),
+                                   cases[i].entry);
         if (cases[i].kept)
             expected << cases[i].entry;
     }
@@ -85,8 +87,9 @@ TEST(WinAppProfileTest, RecentEntriesThatCannotNameAFileAreIgnoredWhenRead)
     EXPECT_TRUE(read == expected) << read.join('|').left(400).toStdString();
     // The profile holds the list as read, and the skipped entries no longer.
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(profile_store::GetString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1), "-"),
-                  i < expected.size() ? expected[i] : QString())
+        EXPECT_EQ(
+            profile_store::GetString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i + 1), "-"),
+            i < expected.size() ? expected[i] : QString())
             << "File" << i + 1;
     QFile::remove(profile_store::FilePath());
 }

@@ -113,8 +113,7 @@ bool AppDriver::Start(bool keepProfile)
     window->resize(900, 520);
     window->raise();
     window->activateWindow();
-    return PumpUntil([window] { return window->isVisible() && window->isActiveWindow(); }, 3000) ||
-           window->isVisible();
+    return PumpUntil([window] { return window->isVisible() && window->isActiveWindow(); }, 3000) || window->isVisible();
 }
 
 bool AppDriver::Close()
@@ -138,10 +137,7 @@ HTREEITEM AppDriver::Find(const QString& text) const
     return found.isEmpty() ? nullptr : found.front();
 }
 
-CameraItem& AppDriver::Record(HTREEITEM item) const
-{
-    return *reinterpret_cast<CameraItem*>(Tree().GetItemData(item));
-}
+CameraItem& AppDriver::Record(HTREEITEM item) const { return *reinterpret_cast<CameraItem*>(Tree().GetItemData(item)); }
 
 MenuState AppDriver::RightClickAndChoose(HTREEITEM item, UINT command)
 {

@@ -32,8 +32,8 @@ struct MenuState {
 
 // The settings typed into the Raw Video File dialog.
 struct DialogInput {
-    QString name;           // a file path or "udp:PORT"
-    int fourCCIndex = 0;    // YV12, IYUV, Y800, YUY2
+    QString name;        // a file path or "udp:PORT"
+    int fourCCIndex = 0; // YV12, IYUV, Y800, YUY2
     int width = 176;
     int height = 144;
     int fps = 30;

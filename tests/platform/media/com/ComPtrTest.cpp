@@ -1,6 +1,6 @@
 // Reference counting through ComPtr and ComObject, and typed queries over extended interfaces.
-#include "platform/media/com/ComObject.h"
 #include "platform/media/com/ComPtr.h"
+#include "platform/media/com/ComObject.h"
 
 #include <gtest/gtest.h>
 

@@ -43,15 +43,13 @@ TEST(ClassRegistry, CreatesRegisteredClassesAndOverridesRestoreTheOriginal)
     EXPECT_TRUE(thing);
     {
         class_registry::ScopedOverride missing(kWidgetClass, nullptr);
-        EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_INPROC_SERVER, IWidgetThing::kIid,
-                                   thing.put_void()),
+        EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_INPROC_SERVER, IWidgetThing::kIid, thing.put_void()),
                   REGDB_E_CLASSNOTREG);
     }
     EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_INPROC_SERVER, IWidgetThing::kIid, thing.put_void()),
               S_OK);
     ComPtr<IUnknown> outer = thing;
-    EXPECT_EQ(CoCreateInstance(kWidgetClass, outer.get(), CLSCTX_INPROC_SERVER, IWidgetThing::kIid,
-                               thing.put_void()),
+    EXPECT_EQ(CoCreateInstance(kWidgetClass, outer.get(), CLSCTX_INPROC_SERVER, IWidgetThing::kIid, thing.put_void()),
               CLASS_E_NOAGGREGATION);
     class_registry::Unregister(kWidgetClass);
 }

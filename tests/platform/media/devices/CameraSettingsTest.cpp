@@ -85,8 +85,8 @@ TEST(CaptureFormatChoiceText, ReadsBackWhatItWritesAndRefusesTheMalformed)
     const CaptureFormatChoice choice{V4L2_PIX_FMT_YUYV, 640, 360, {1, 30}};
     EXPECT_EQ(choice.ToText(), "YUYV:640x360:1/30");
     EXPECT_EQ(CaptureFormatChoice::FromText(choice.ToText()), choice);
-    for (const char* bad : {"", "YUYV", "YUYV:640x360", "YUYV:0x360:1/30", "YUYV:640x360:1/0", "YUYV:640x360:1/30x",
-                            "YUYV:-1x360:1/30"})
+    for (const char* bad :
+         {"", "YUYV", "YUYV:640x360", "YUYV:0x360:1/30", "YUYV:640x360:1/0", "YUYV:640x360:1/30x", "YUYV:-1x360:1/30"})
         EXPECT_FALSE(CaptureFormatChoice::FromText(bad)) << bad;
 }
 
@@ -105,12 +105,32 @@ protected:
     {
         RegisterDeviceClasses();
         camera->AddControl({V4L2_CID_CONTRAST, V4L2_CTRL_TYPE_INTEGER, "Contrast", 0, 255, 1, 128, 0, {}, {}, 128, 0});
-        camera->AddControl({V4L2_CID_EXPOSURE_AUTO, V4L2_CTRL_TYPE_MENU, "Auto Exposure", 0, 3, 1, 3, 0,
-                            {"", "Manual Mode", "", "Aperture Priority Mode"}, {}, 3, 0});
-        camera->AddControl({V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CTRL_TYPE_INTEGER, "Exposure Time, Absolute", 3, 2047,
-                            1, 250, V4L2_CTRL_FLAG_INACTIVE, {}, {}, 250, 0});
-        camera->AddControl({V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "Gain", 0, 100, 1, 0, V4L2_CTRL_FLAG_VOLATILE, {},
-                            {}, 0, 0});
+        camera->AddControl({V4L2_CID_EXPOSURE_AUTO,
+                            V4L2_CTRL_TYPE_MENU,
+                            "Auto Exposure",
+                            0,
+                            3,
+                            1,
+                            3,
+                            0,
+                            {"", "Manual Mode", "", "Aperture Priority Mode"},
+                            {},
+                            3,
+                            0});
+        camera->AddControl({V4L2_CID_EXPOSURE_ABSOLUTE,
+                            V4L2_CTRL_TYPE_INTEGER,
+                            "Exposure Time, Absolute",
+                            3,
+                            2047,
+                            1,
+                            250,
+                            V4L2_CTRL_FLAG_INACTIVE,
+                            {},
+                            {},
+                            250,
+                            0});
+        camera->AddControl(
+            {V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "Gain", 0, 100, 1, 0, V4L2_CTRL_FLAG_VOLATILE, {}, {}, 0, 0});
         camera->Govern(V4L2_CID_EXPOSURE_AUTO, 1, V4L2_CID_EXPOSURE_ABSOLUTE);
         system.Add("/dev/video0", camera);
         ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", "platform:fake", kIdentity}, &filter), S_OK);
@@ -131,8 +151,8 @@ TEST_F(CameraSettings, ValuesTheUserSetsAreKeptAndSetAgainAtTheNextOpenAfterADri
         ComPtr<IDeviceControls> controls = Controls();
         ASSERT_EQ(controls->SetControl(V4L2_CID_BRIGHTNESS, 200), S_OK);
         ASSERT_EQ(controls->SetControl(V4L2_CID_CONTRAST, 100), S_OK);
-        ASSERT_EQ(controls->SetControl(V4L2_CID_PAN_RESET, 1), S_OK);   // a button: not kept
-        ASSERT_EQ(controls->SetControl(V4L2_CID_GAIN, 40), S_OK);       // volatile: not kept
+        ASSERT_EQ(controls->SetControl(V4L2_CID_PAN_RESET, 1), S_OK);       // a button: not kept
+        ASSERT_EQ(controls->SetControl(V4L2_CID_GAIN, 40), S_OK);           // volatile: not kept
         EXPECT_NE(controls->SetControl(V4L2_CID_ZOOM_ABSOLUTE, 200), S_OK); // read-only
     }
     EXPECT_EQ(Stored(camera_settings::kControlsKey), "0x00980900=200,0x00980901=100");
@@ -221,8 +241,8 @@ HRESULT ShowPages(V4l2CaptureFilter& filter, property_frame::Hook driver)
     EXPECT_EQ(specify->GetPages(&pages), S_OK);
     IUnknown* objects[] = {static_cast<IBaseFilter*>(&filter)};
     property_frame::ScopedHook scoped(std::move(driver));
-    const HRESULT hr =
-        OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0, nullptr);
+    const HRESULT hr = OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems,
+                                              0, 0, nullptr);
     CoTaskMemFree(pages.pElems);
     return hr;
 }
@@ -238,40 +258,41 @@ Widget* Named(QDialog& dialog, const QString& name)
 
 TEST_F(CameraSettings, ThePageFollowsChangesMadeElsewhereAndWritesNothingBack)
 {
-    EXPECT_EQ(ShowPages(*filter, [&](QDialog& dialog) {
-                  auto* slider = Named<QSlider>(dialog, "Brightness");
-                  auto* spin = Named<QSpinBox>(dialog, "Brightness");
-                  auto* exposure = Named<QSlider>(dialog, "Exposure Time, Absolute");
-                  EXPECT_TRUE(slider && spin && exposure);
-                  if (!slider || !spin || !exposure)
-                      return int(QDialog::Rejected);
-                  EXPECT_EQ(camera->Subscriptions(), 10); // every control the pages show
-                  EXPECT_FALSE(exposure->isEnabled());
-                  const std::size_t writes = camera->ControlWrites().size();
+    EXPECT_EQ(ShowPages(*filter,
+                        [&](QDialog& dialog) {
+                            auto* slider = Named<QSlider>(dialog, "Brightness");
+                            auto* spin = Named<QSpinBox>(dialog, "Brightness");
+                            auto* exposure = Named<QSlider>(dialog, "Exposure Time, Absolute");
+                            EXPECT_TRUE(slider && spin && exposure);
+                            if (!slider || !spin || !exposure)
+                                return int(QDialog::Rejected);
+                            EXPECT_EQ(camera->Subscriptions(), 10); // every control the pages show
+                            EXPECT_FALSE(exposure->isEnabled());
+                            const std::size_t writes = camera->ControlWrites().size();
 
-                  camera->ChangeControlElsewhere(V4L2_CID_BRIGHTNESS, 50);
-                  EXPECT_TRUE(test_env::PumpUntil([&] { return slider->value() == 50; }, 5000));
-                  EXPECT_EQ(spin->value(), 50);
-                  camera->SetControlFlagsElsewhere(V4L2_CID_EXPOSURE_ABSOLUTE, 0);
-                  EXPECT_TRUE(test_env::PumpUntil([&] { return exposure->isEnabled(); }, 5000));
-                  camera->SetControlFlagsElsewhere(V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CTRL_FLAG_INACTIVE);
-                  EXPECT_TRUE(test_env::PumpUntil([&] { return !exposure->isEnabled(); }, 5000));
-                  EXPECT_EQ(camera->ControlWrites().size(), writes) << "an update was written back";
-                  EXPECT_TRUE(Stored(camera_settings::kControlsKey).empty());
+                            camera->ChangeControlElsewhere(V4L2_CID_BRIGHTNESS, 50);
+                            EXPECT_TRUE(test_env::PumpUntil([&] { return slider->value() == 50; }, 5000));
+                            EXPECT_EQ(spin->value(), 50);
+                            camera->SetControlFlagsElsewhere(V4L2_CID_EXPOSURE_ABSOLUTE, 0);
+                            EXPECT_TRUE(test_env::PumpUntil([&] { return exposure->isEnabled(); }, 5000));
+                            camera->SetControlFlagsElsewhere(V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CTRL_FLAG_INACTIVE);
+                            EXPECT_TRUE(test_env::PumpUntil([&] { return !exposure->isEnabled(); }, 5000));
+                            EXPECT_EQ(camera->ControlWrites().size(), writes) << "an update was written back";
+                            EXPECT_TRUE(Stored(camera_settings::kControlsKey).empty());
 
-                  // Defaults, on the first tab.
-                  slider->setValue(20);
-                  EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 20);
-                  EXPECT_FALSE(Stored(camera_settings::kControlsKey).empty());
-                  auto* defaults = Named<QPushButton>(dialog, "Defaults");
-                  EXPECT_TRUE(defaults);
-                  if (defaults)
-                      defaults->click();
-                  EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 128);
-                  EXPECT_EQ(slider->value(), 128);
-                  EXPECT_TRUE(Stored(camera_settings::kControlsKey).empty());
-                  return int(QDialog::Rejected);
-              }),
+                            // Defaults, on the first tab.
+                            slider->setValue(20);
+                            EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 20);
+                            EXPECT_FALSE(Stored(camera_settings::kControlsKey).empty());
+                            auto* defaults = Named<QPushButton>(dialog, "Defaults");
+                            EXPECT_TRUE(defaults);
+                            if (defaults)
+                                defaults->click();
+                            EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 128);
+                            EXPECT_EQ(slider->value(), 128);
+                            EXPECT_TRUE(Stored(camera_settings::kControlsKey).empty());
+                            return int(QDialog::Rejected);
+                        }),
               S_OK);
     EXPECT_EQ(camera->Subscriptions(), 0);
     EXPECT_EQ(system.OpenHandles(), 0);

@@ -64,7 +64,10 @@ protected:
         camera->SetFormatDescription(V4L2_PIX_FMT_YUYV, "YUYV 4:2:2");
         camera->SetFormatDescription(V4L2_PIX_FMT_MJPEG, "Motion-JPEG");
         camera->SetFormatDescription(V4L2_PIX_FMT_NV12, "Y/UV 4:2:0");
-        camera->AddFormat({V4L2_PIX_FMT_NV12, {}, v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8}, {},
+        camera->AddFormat({V4L2_PIX_FMT_NV12,
+                           {},
+                           v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8},
+                           {},
                            v4l2_frmival_stepwise{{1, 60}, {1, 5}, {1, 1}}});
         system.Add("/dev/video0", camera);
         ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", "usb-1", kIdentity}, &filter), S_OK);
@@ -97,8 +100,8 @@ protected:
                 driver(dialog);
                 return dialog.result();
             });
-            EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems,
-                                             0, 0, nullptr),
+            EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0,
+                                             0, nullptr),
                       S_OK);
         }
         CoTaskMemFree(pages.pElems);
@@ -146,8 +149,8 @@ TEST_F(CaptureFormat, ThePageListsFormatsSizesAndRatesAndOkKeepsTheChoice)
         auto* height = Named<QSpinBox>(dialog, "Frame height");
         auto* inUse = Named<QLabel>(dialog, "Format in use");
         ASSERT_TRUE(format && size && rate && width && height && inUse);
-        EXPECT_EQ(Items(*format), (QStringList{"YUYV 4:2:2 (YUYV)", "Motion-JPEG (MJPG, compressed)",
-                                               "Y/UV 4:2:0 (NV12)"}));
+        EXPECT_EQ(Items(*format),
+                  (QStringList{"YUYV 4:2:2 (YUYV)", "Motion-JPEG (MJPG, compressed)", "Y/UV 4:2:0 (NV12)"}));
         EXPECT_EQ(Items(*size), (QStringList{"176 x 144", "320 x 240", "640 x 480"}));
         EXPECT_EQ(Items(*rate), (QStringList{"30 fps", "15 fps"}));
         EXPECT_EQ(inUse->text(), "Not streaming");
@@ -302,8 +305,9 @@ TEST(CaptureFormatRender, AKeptCompressedChoiceIsDecodedOnTheWayToTheRenderer)
     ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", "usb-1", kIdentity}, &capture), S_OK);
     {
         ComPtr<IGraphBuilder> graph;
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+            S_OK);
         ASSERT_EQ(graph->AddFilter(capture.get(), L"Video Capture"), S_OK);
         ComPtr<TestSinkFilter> renderer = MakeCom<TestSinkFilter>(std::vector<GUID>{MEDIASUBTYPE_YUY2});
         ASSERT_EQ(graph->AddFilter(renderer.get(), L"Renderer"), S_OK);

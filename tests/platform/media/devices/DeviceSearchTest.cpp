@@ -16,9 +16,9 @@ ComPtr<IEnumMoniker> Search(HRESULT* status)
 {
     RegisterDeviceClasses();
     ComPtr<ICreateDevEnum> devices;
-    EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                               devices.put_void()),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.put_void()),
+        S_OK);
     ComPtr<IEnumMoniker> monikers;
     *status = devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.put(), 0);
     return monikers;
@@ -135,9 +135,9 @@ TEST(DeviceSearch, OtherCategoriesHoldNoDevice)
     system.Add("/dev/video0", "Camera A");
     RegisterDeviceClasses();
     ComPtr<ICreateDevEnum> devices;
-    ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                               devices.put_void()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, devices.put_void()),
+        S_OK);
     ComPtr<IEnumMoniker> monikers;
     EXPECT_EQ(devices->CreateClassEnumerator(CLSID_SystemDeviceEnum, monikers.put(), 0), S_FALSE);
     EXPECT_FALSE(monikers);

@@ -61,9 +61,9 @@ TEST_P(GraphCapture, RenderInsertsTheConverterTheRendererNeeds)
         ComPtr<V4l2CaptureFilter> capture;
         ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video0", "Fake Camera", ""}, &capture), S_OK);
         ComPtr<IGraphBuilder> graph;
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                   graph.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+            S_OK);
         ASSERT_EQ(graph->AddFilter(capture.get(), L"Video Capture"), S_OK);
         ComPtr<IBaseFilter> grabberFilter;
         ASSERT_EQ(CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

@@ -1,9 +1,9 @@
 // The property frame over a capture filter: tabs and editors built from the device's controls.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -57,8 +57,8 @@ protected:
         EXPECT_EQ(pages.cElems, 2u);
         IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
         property_frame::ScopedHook scoped(std::move(hook));
-        const HRESULT hr =
-            OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0, nullptr);
+        const HRESULT hr = OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems,
+                                                  pages.pElems, 0, 0, nullptr);
         CoTaskMemFree(pages.pElems);
         return hr;
     }
@@ -161,19 +161,30 @@ TEST_F(PropertyFrame, AControlWalkThatRepeatsOrGoesOnWithoutEndStopsWithOneDebug
                 device->RepeatNextControl(V4L2_CID_BRIGHTNESS, 100000);
             } else {
                 for (std::uint32_t i = 0; i < 2000; ++i)
-                    device->AddControl({kFirstExtra + i, V4L2_CTRL_TYPE_INTEGER, "Extra " + std::to_string(i), 0, 1, 1,
-                                        0, 0, {}, {}, 0, 0});
+                    device->AddControl({kFirstExtra + i,
+                                        V4L2_CTRL_TYPE_INTEGER,
+                                        "Extra " + std::to_string(i),
+                                        0,
+                                        1,
+                                        1,
+                                        0,
+                                        0,
+                                        {},
+                                        {},
+                                        0,
+                                        0});
             }
             system.Add("/dev/video" + std::to_string(extended * 2 + repeats + 1), device);
             ComPtr<V4l2CaptureFilter> broken;
-            ASSERT_EQ(V4l2CaptureFilter::Create({"/dev/video" + std::to_string(extended * 2 + repeats + 1), "Broken", ""},
-                                                &broken),
+            ASSERT_EQ(V4l2CaptureFilter::Create(
+                          {"/dev/video" + std::to_string(extended * 2 + repeats + 1), "Broken", ""}, &broken),
                       S_OK);
             std::vector<std::string> lines;
             std::vector<DeviceControlClass> classes;
             {
                 debug_output::ScopedCapture capture([&](const std::string& line) { lines.push_back(line); });
-                ASSERT_EQ(QueryAs<IDeviceControls>(static_cast<IBaseFilter*>(broken.get()))->GetControls(&classes), S_OK);
+                ASSERT_EQ(QueryAs<IDeviceControls>(static_cast<IBaseFilter*>(broken.get()))->GetControls(&classes),
+                          S_OK);
             }
             std::size_t controls = 0;
             for (const DeviceControlClass& c : classes)
@@ -183,8 +194,9 @@ TEST_F(PropertyFrame, AControlWalkThatRepeatsOrGoesOnWithoutEndStopsWithOneDebug
                 ASSERT_EQ(classes.size(), 1u);
                 ASSERT_EQ(classes[0].controls.size(), 1u);
                 EXPECT_EQ(classes[0].controls[0].name, "Brightness");
-                EXPECT_EQ(lines, (std::vector<std::string>{
-                                     "Device controls: the driver gave control 0x00980900 again; the list ends there\n"}));
+                EXPECT_EQ(lines,
+                          (std::vector<std::string>{
+                              "Device controls: the driver gave control 0x00980900 again; the list ends there\n"}));
             } else {
                 // 1,024 answers: the camera's 8 (6 controls, 2 class captions) and 1,016 extra.
                 EXPECT_EQ(controls, 6u + 1016u);
@@ -230,9 +242,9 @@ TEST(PropertyFrameNames, AControlNameThatLooksLikeMarkupShowsAsTheDriverGaveIt)
         return int(QDialog::Rejected);
     });
     IUnknown* objects[] = {static_cast<IBaseFilter*>(filter.get())};
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0,
-                                     nullptr),
-              S_OK);
+    EXPECT_EQ(
+        OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0, nullptr),
+        S_OK);
     CoTaskMemFree(pages.pElems);
     EXPECT_TRUE(read.contains("<b>Gain</b><br>")) << read.join('|').toStdString();
 }

@@ -219,9 +219,9 @@ TEST_F(RealDevice, PropertyFrameShowsEveryControlUnderItsName)
             }
         return 0;
     });
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0,
-                                     nullptr),
-              S_OK);
+    EXPECT_EQ(
+        OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, pages.cElems, pages.pElems, 0, 0, nullptr),
+        S_OK);
     CoTaskMemFree(pages.pElems);
     EXPECT_EQ(missing, 0);
 }

@@ -141,8 +141,8 @@ TEST(CaptureFormats, StepwiseSizesAreSampledAndLayoutsMapToTheirSubtypes)
     ASSERT_EQ(filter->JoinFilterGraph(graph.get(), L"Video Capture"), S_OK); // the formats are read on joining
 
     std::vector<Offered> expected;
-    for (auto [w, h] : {std::pair{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 360}, {640, 480}, {800, 600},
-                        {1280, 720}})
+    for (auto [w, h] :
+         {std::pair{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 360}, {640, 480}, {800, 600}, {1280, 720}})
         expected.push_back({MEDIASUBTYPE_NV12, w, h, 12, 400000});
     expected.push_back({MEDIASUBTYPE_I420, 320, 240, 12, 166666});
     expected.push_back({MEDIASUBTYPE_YV12, 320, 240, 12, 333333});
@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TransientFault{"EIO", [](FakeV4l2Device& d) { d.PushDequeueError(EIO); }},
                     TransientFault{"ErrorFlag", [](FakeV4l2Device& d) { d.PushErrorFrame(); }},
                     TransientFault{"ShortFrame", [](FakeV4l2Device& d) { d.PushFrame(Pattern(100, 1)); }},
-                    TransientFault{"OneRequeueFails", [](FakeV4l2Device& d) {
+                    TransientFault{"OneRequeueFails",
+                                   [](FakeV4l2Device& d) {
                                        d.FailIoctl(VIDIOC_QBUF, EINVAL);
                                        d.PushFrame(Pattern(100, 1));
                                    }}),
@@ -332,7 +333,8 @@ TEST_P(CaptureFatalFault, EndsTheStreamWithAnEventAndLeaksNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CaptureFatalFault,
-    testing::Values(FatalFault{"DequeueENODEV", [](FakeV4l2Device& d) { d.PushDequeueError(ENODEV); }, EC_DEVICE_LOST, 1},
+    testing::Values(FatalFault{"DequeueENODEV", [](FakeV4l2Device& d) { d.PushDequeueError(ENODEV); }, EC_DEVICE_LOST,
+                               1},
                     FatalFault{"Unplugged", [](FakeV4l2Device& d) { d.Unplug(); }, EC_DEVICE_LOST, 1},
                     FatalFault{"PersistentEIO",
                                [](FakeV4l2Device& d) {
@@ -340,11 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        d.PushDequeueError(EIO);
                                },
                                EC_ERRORABORT, 1},
-                    FatalFault{"RequeueAlwaysFails", [](FakeV4l2Device& d) {
+                    FatalFault{"RequeueAlwaysFails",
+                               [](FakeV4l2Device& d) {
                                    d.FailIoctl(VIDIOC_QBUF, EINVAL, 100);
                                    for (std::uint8_t i = 0; i < 4; ++i)
                                        d.PushFrame(Pattern(kYuyvFrame, i));
-                               }, EC_ERRORABORT, 5}),
+                               },
+                               EC_ERRORABORT, 5}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CaptureFilter, BusyFormatRequestFailsTheConnection)

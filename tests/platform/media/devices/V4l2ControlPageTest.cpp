@@ -151,7 +151,8 @@ TEST(ControlPageLayout, TheFrameIsAsWideAsItsWidestPage)
     RegisterDeviceClasses();
     ComPtr<CountingControls> device = MakeCom<CountingControls>();
     device->classes = {{1, "User Controls", {Integer(kBrightness, "Brightness", 128)}},
-                       {2, "Wide Controls",
+                       {2,
+                        "Wide Controls",
                         {Menu(0x00f01000, "A Menu Control With A Rather Long Name",
                               {"The first of the menu's long item labels", "Another long label of the menu"}),
                          Integer(0x00f01001, "Another Control With A Long Name Beside Its Slider", 3)}}};
@@ -172,9 +173,9 @@ TEST(ControlPageLayout, TheFrameIsAsWideAsItsWidestPage)
         }
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, 1, &CLSID_V4l2ControlPage, 0, 0,
-                                     nullptr),
-              S_OK);
+    EXPECT_EQ(
+        OleCreatePropertyFrame(nullptr, 0, 0, L"Video Capture", 1, objects, 1, &CLSID_V4l2ControlPage, 0, 0, nullptr),
+        S_OK);
     EXPECT_TRUE(shown);
 }
 } // namespace

@@ -52,9 +52,9 @@ protected:
     {
         RegisterFilterClasses();
         ComPtr<IBaseFilter> converter;
-        ASSERT_EQ(CoCreateInstance(converterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   converter.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(converterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, converter.put_void()),
+            S_OK);
         harness.emplace(converter.get(), std::vector<GUID>{output});
         ASSERT_EQ(harness->Connect(input), S_OK);
         ASSERT_EQ(harness->Run(), S_OK);
@@ -186,8 +186,8 @@ TEST_P(MjpegDecoding, DrawsThePatternInLimitedRangeInEachOutputLayout)
     ASSERT_TRUE(frame);
     EXPECT_FALSE(harness->Pull());
     ASSERT_EQ(frame->bytes.size(), c.layout == FrameLayout::YUY2 ? kWidth * 2u * kHeight : kWidth * 3u * kHeight / 2);
-    const test_pattern::Match match =
-        test_pattern::Compare(AsI420(frame->bytes, c.layout, kWidth, kHeight).data(), kWidth, kHeight, 3);
+    const test_pattern::Match match = test_pattern::Compare(AsI420(frame->bytes, c.layout, kWidth, kHeight).data(),
+                                                            kWidth, kHeight, 3);
     EXPECT_LE(match.worstLuma, 8);
     EXPECT_LE(match.worstChroma, 10);
 }
@@ -229,7 +229,8 @@ TEST_F(ConverterChain, MjpegDecoderDropsDamagedFramesWithOneDebugLineForEachRunO
     strayEnd[scan + 1] = 0xD9;
     const Bytes garbage(300, 0x5A);
     const Bytes otherSize = test_pattern::Jpeg(32, 16, 0, TJSAMP_422);
-    for (const Bytes* bad : std::initializer_list<const Bytes*>{&brokenHeader, &truncated, &strayEnd, &garbage, &otherSize})
+    for (const Bytes* bad :
+         std::initializer_list<const Bytes*>{&brokenHeader, &truncated, &strayEnd, &garbage, &otherSize})
         EXPECT_EQ(harness->Push(*bad, 1), S_OK);
     EXPECT_FALSE(harness->Pull()) << "a damaged frame was delivered";
     EXPECT_EQ(lines.size(), 1u) << "one line for the run";

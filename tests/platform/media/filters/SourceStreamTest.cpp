@@ -50,8 +50,9 @@ protected:
     void SetUp() override
     {
         RegisterGraphClasses();
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+            S_OK);
         ASSERT_EQ(graph.As(control), S_OK);
         ASSERT_EQ(graph.As(events), S_OK);
         graph->AddFilter(source.get(), L"Source");
@@ -141,17 +142,19 @@ TEST_P(MediaTypeEquality, AcceptsOnlyTheWholeType)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, MediaTypeEquality,
-    testing::Values(
-        EqualityCase{"none", [](AM_MEDIA_TYPE&) {}, S_OK},
-        EqualityCase{"sample size (not compared)", [](AM_MEDIA_TYPE& mt) { mt.lSampleSize = 1; }, S_OK},
-        EqualityCase{"major type", [](AM_MEDIA_TYPE& mt) { mt.majortype = GUID_NULL; }, S_FALSE},
-        EqualityCase{"subtype", [](AM_MEDIA_TYPE& mt) { mt.subtype = MEDIASUBTYPE_UYVY; }, S_FALSE},
-        EqualityCase{"format type", [](AM_MEDIA_TYPE& mt) { mt.formattype = FORMAT_None; }, S_FALSE},
-        EqualityCase{"one format byte",
-                     [](AM_MEDIA_TYPE& mt) { reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader.biHeight = -2; },
-                     S_FALSE},
-        EqualityCase{"last format byte", [](AM_MEDIA_TYPE& mt) { mt.pbFormat[mt.cbFormat - 1] ^= 1; }, S_FALSE},
-        EqualityCase{"format length", [](AM_MEDIA_TYPE& mt) { mt.cbFormat -= 1; }, S_FALSE}));
+    testing::Values(EqualityCase{"none", [](AM_MEDIA_TYPE&) {}, S_OK},
+                    EqualityCase{"sample size (not compared)", [](AM_MEDIA_TYPE& mt) { mt.lSampleSize = 1; }, S_OK},
+                    EqualityCase{"major type", [](AM_MEDIA_TYPE& mt) { mt.majortype = GUID_NULL; }, S_FALSE},
+                    EqualityCase{"subtype", [](AM_MEDIA_TYPE& mt) { mt.subtype = MEDIASUBTYPE_UYVY; }, S_FALSE},
+                    EqualityCase{"format type", [](AM_MEDIA_TYPE& mt) { mt.formattype = FORMAT_None; }, S_FALSE},
+                    EqualityCase{"one format byte",
+                                 [](AM_MEDIA_TYPE& mt) {
+                                     reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader.biHeight = -2;
+                                 },
+                                 S_FALSE},
+                    EqualityCase{"last format byte", [](AM_MEDIA_TYPE& mt) { mt.pbFormat[mt.cbFormat - 1] ^= 1; },
+                                 S_FALSE},
+                    EqualityCase{"format length", [](AM_MEDIA_TYPE& mt) { mt.cbFormat -= 1; }, S_FALSE}));
 
 struct RequirementsCase {
     bool has;
@@ -200,7 +203,7 @@ struct LoopCase {
     int refuseFrom;      // sink refuses from this index (-1: never)
     int delivered;
     bool endOfStream;
-    LONG completion;     // event WaitForCompletion reports (0: none)
+    LONG completion; // event WaitForCompletion reports (0: none)
     HRESULT loopStatus;
 };
 
@@ -244,18 +247,17 @@ TEST_P(DeliveryLoop, EndsAsTheFillOrTheDeliveryDecides)
     EXPECT_EQ(sink->Received(), c.delivered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, DeliveryLoop,
-    testing::Values(LoopCase{"refused delivery", S_OK, 2, 3, false, 0, S_OK},
-                    LoopCase{"end of stream", S_FALSE, -1, 2, true, EC_COMPLETE, S_OK},
-                    LoopCase{"error", E_ACCESSDENIED, -1, 2, true, EC_ERRORABORT, E_ACCESSDENIED}),
-    [](const testing::TestParamInfo<LoopCase>& row) {
-        std::string name = row.param.name;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Outcomes, DeliveryLoop,
+                         testing::Values(LoopCase{"refused delivery", S_OK, 2, 3, false, 0, S_OK},
+                                         LoopCase{"end of stream", S_FALSE, -1, 2, true, EC_COMPLETE, S_OK},
+                                         LoopCase{"error", E_ACCESSDENIED, -1, 2, true, EC_ERRORABORT, E_ACCESSDENIED}),
+                         [](const testing::TestParamInfo<LoopCase>& row) {
+                             std::string name = row.param.name;
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST_F(SourceGraph, AnUnusablePinRefusesToConnect)
 {

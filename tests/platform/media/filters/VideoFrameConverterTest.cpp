@@ -166,8 +166,8 @@ TEST(VideoFrameConverter, RgbConversionsGiveTheWholeFrameConversionsBytes)
                     std::uint8_t* second = first + static_cast<std::size_t>(cw) * ch;
                     std::uint8_t* u = pair.to == FrameLayout::I420 ? first : second;
                     std::uint8_t* v = pair.to == FrameLayout::I420 ? second : first;
-                    ASSERT_EQ(libyuv::RGB24ToI420(source.data(), rgb24Stride, expected.data(), w, u, cw, v, cw, w, rows),
-                              0);
+                    ASSERT_EQ(
+                        libyuv::RGB24ToI420(source.data(), rgb24Stride, expected.data(), w, u, cw, v, cw, w, rows), 0);
                 }
                 EXPECT_EQ(target, expected);
             }

@@ -20,8 +20,9 @@ protected:
     {
         RegisterGraphClasses();
         RegisterFilterClasses();
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.put_void()),
+            S_OK);
         ASSERT_EQ(graph.As(control), S_OK);
         ASSERT_EQ(graph.As(events), S_OK);
     }
@@ -31,9 +32,9 @@ protected:
     ComPtr<IBaseFilter> NewGrabber()
     {
         ComPtr<IBaseFilter> grabber;
-        EXPECT_EQ(CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   grabber.put_void()),
-                  S_OK);
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabber.put_void()),
+            S_OK);
         return grabber;
     }
 
@@ -156,8 +157,7 @@ TEST_F(FilterGraphTest, NamesFiltersUniquelyAndGivesNameAndGraphInTheirInfo)
     ASSERT_EQ(second->QueryFilterInfo(&info), S_OK);
     EXPECT_STREQ(info.achName, L"Sample Grabber 0001");
     ASSERT_NE(info.pGraph, nullptr);
-    EXPECT_EQ(static_cast<IUnknown*>(QueryAs<IGraphBuilder>(info.pGraph).get()),
-              static_cast<IUnknown*>(graph.get()));
+    EXPECT_EQ(static_cast<IUnknown*>(QueryAs<IGraphBuilder>(info.pGraph).get()), static_cast<IUnknown*>(graph.get()));
     info.pGraph->Release();
 
     ComPtr<IBaseFilter> found;

@@ -48,7 +48,12 @@ const SizeCase kSizeCases[] = {
     {PixelFormat::I420, 5, 4, {{5, 4, 0}, {3, 2, 20}, {3, 2, 26}}, 32, 20, 26},
     {PixelFormat::I420, 176, 144, {{176, 144, 0}, {88, 72, 25344}, {88, 72, 31680}}, 38016, 25344, 31680},
     {PixelFormat::YV12, 3, 3, {{3, 3, 0}, {2, 2, 9}, {2, 2, 13}}, 17, 13, 9},
-    {PixelFormat::YV12, 1920, 1080, {{1920, 1080, 0}, {960, 540, 2073600}, {960, 540, 2592000}}, 3110400, 2592000,
+    {PixelFormat::YV12,
+     1920,
+     1080,
+     {{1920, 1080, 0}, {960, 540, 2073600}, {960, 540, 2592000}},
+     3110400,
+     2592000,
      2073600},
     // Planar 4:2:2: chroma halved across only.
     {PixelFormat::I422, 5, 3, {{5, 3, 0}, {3, 3, 15}, {3, 3, 24}}, 33, 15, 24},
@@ -99,9 +104,9 @@ TEST(PixelFormats, EachPlaneCarriesItsBitsPerPixelAndTheyAddUpToTheBitCount)
         std::vector<unsigned> bits;
         WORD bitCount;
     } cases[] = {
-        {PixelFormat::YUY2, {16}, 16},        {PixelFormat::NV12, {8, 4}, 12},  {PixelFormat::I420, {8, 2, 2}, 12},
-        {PixelFormat::YV12, {8, 2, 2}, 12},   {PixelFormat::I422, {8, 4, 4}, 16}, {PixelFormat::Y800, {8}, 8},
-        {PixelFormat::RGB1, {1}, 1},          {PixelFormat::RGB4, {4}, 4},      {PixelFormat::RGB24, {24}, 24},
+        {PixelFormat::YUY2, {16}, 16},      {PixelFormat::NV12, {8, 4}, 12},    {PixelFormat::I420, {8, 2, 2}, 12},
+        {PixelFormat::YV12, {8, 2, 2}, 12}, {PixelFormat::I422, {8, 4, 4}, 16}, {PixelFormat::Y800, {8}, 8},
+        {PixelFormat::RGB1, {1}, 1},        {PixelFormat::RGB4, {4}, 4},        {PixelFormat::RGB24, {24}, 24},
     };
     for (const auto& c : cases) {
         const PixelFormatInfo& info = PixelFormatInfo::Of(c.format);
@@ -186,12 +191,18 @@ TEST(PixelFormats, AHeadersFrameSizeCountsItsRowsEitherWayUp)
         WORD bitCount;
         std::size_t bytes;
     } cases[] = {
-        {FOURCC_YUY2, 175, 143, 16, 50336},   {FOURCC_YUY2, 175, -143, 16, 50336},
-        {FOURCC_IYUV, 3, 3, 12, 17},          {FOURCC_NV12, 5, -3, 12, 27},
-        {BI_RGB, 5, 2, 24, 32},               {BI_RGB, 5, -2, 24, 32},
-        {BI_BITFIELDS, 3, 2, 16, 16},         {BI_RGB, 3, 3, 32, 36},
-        {FOURCC_YUY2, 0, 4, 16, 0},           {FOURCC_YUY2, -4, 4, 16, 0},
-        {FOURCC_YUY2, 4, 0, 16, 0},           {FOURCC_YUY2, 4, std::numeric_limits<LONG>::min(), 16, 0},
+        {FOURCC_YUY2, 175, 143, 16, 50336},
+        {FOURCC_YUY2, 175, -143, 16, 50336},
+        {FOURCC_IYUV, 3, 3, 12, 17},
+        {FOURCC_NV12, 5, -3, 12, 27},
+        {BI_RGB, 5, 2, 24, 32},
+        {BI_RGB, 5, -2, 24, 32},
+        {BI_BITFIELDS, 3, 2, 16, 16},
+        {BI_RGB, 3, 3, 32, 36},
+        {FOURCC_YUY2, 0, 4, 16, 0},
+        {FOURCC_YUY2, -4, 4, 16, 0},
+        {FOURCC_YUY2, 4, 0, 16, 0},
+        {FOURCC_YUY2, 4, std::numeric_limits<LONG>::min(), 16, 0},
         {FOURCC_MJPG, 640, 480, 24, 0},
         // The largest header: a 2^31 - 1 square of 32-bit pixels, 2^64 - 2^34 + 4 bytes, still fits.
         {BI_RGB, std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min() + 1, 32,

@@ -20,14 +20,14 @@ TEST_P(FitTest, CentresThePictureWithItsShapeKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitTest,
-    testing::Values(FitCase{{320, 240}, {0, 0, 640, 480}, {0, 0, 640, 480}},      // same shape: all of it
-                    FitCase{{320, 240}, {0, 0, 640, 360}, {80, 0, 560, 360}},     // pillarbox
-                    FitCase{{320, 240}, {0, 0, 400, 400}, {0, 50, 400, 350}},     // letterbox
-                    FitCase{{176, 144}, {10, 20, 186, 164}, {10, 20, 186, 164}},  // offset area
-                    FitCase{{1920, 1080}, {0, 0, 101, 100}, {0, 21, 101, 78}},    // odd sizes round
-                    FitCase{{4000, 2}, {0, 0, 100, 100}, {0, 49, 100, 50}},       // never thinner than 1
-                    FitCase{{0, 240}, {5, 5, 100, 100}, {5, 5, 5, 5}},            // empty picture
-                    FitCase{{320, 240}, {50, 50, 50, 90}, {50, 50, 50, 50}}));    // empty area
+    testing::Values(FitCase{{320, 240}, {0, 0, 640, 480}, {0, 0, 640, 480}},     // same shape: all of it
+                    FitCase{{320, 240}, {0, 0, 640, 360}, {80, 0, 560, 360}},    // pillarbox
+                    FitCase{{320, 240}, {0, 0, 400, 400}, {0, 50, 400, 350}},    // letterbox
+                    FitCase{{176, 144}, {10, 20, 186, 164}, {10, 20, 186, 164}}, // offset area
+                    FitCase{{1920, 1080}, {0, 0, 101, 100}, {0, 21, 101, 78}},   // odd sizes round
+                    FitCase{{4000, 2}, {0, 0, 100, 100}, {0, 49, 100, 50}},      // never thinner than 1
+                    FitCase{{0, 240}, {5, 5, 100, 100}, {5, 5, 5, 5}},           // empty picture
+                    FitCase{{320, 240}, {50, 50, 50, 90}, {50, 50, 50, 50}}));   // empty area
 
 TEST(AspectRatio, PlaceStretchesWhenTheShapeIsNotKept)
 {

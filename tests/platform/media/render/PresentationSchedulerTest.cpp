@@ -130,14 +130,13 @@ TEST_P(SampleAhead, WaitsForItsTimeWithinTwoFramePeriodsAndIsShownAtOnceBeyond)
     EXPECT_EQ(Schedule(scheduler, GetParam().ahead, GetParam().ahead + kFrame), GetParam().outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PresentationScheduler, SampleAhead,
-    testing::Values(AheadCase{"OneFrame", kFrame, Outcome::StillWaiting},
-                    AheadCase{"TwoFrames", 2 * kFrame, Outcome::StillWaiting},
-                    AheadCase{"TwoFramesAndABit", 2 * kFrame + 1, Outcome::Present},
-                    AheadCase{"TwoSeconds", 2 * kSecond, Outcome::Present},
-                    AheadCase{"AnHour", 3600 * kSecond, Outcome::Present}),
-    [](const testing::TestParamInfo<AheadCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(PresentationScheduler, SampleAhead,
+                         testing::Values(AheadCase{"OneFrame", kFrame, Outcome::StillWaiting},
+                                         AheadCase{"TwoFrames", 2 * kFrame, Outcome::StillWaiting},
+                                         AheadCase{"TwoFramesAndABit", 2 * kFrame + 1, Outcome::Present},
+                                         AheadCase{"TwoSeconds", 2 * kSecond, Outcome::Present},
+                                         AheadCase{"AnHour", 3600 * kSecond, Outcome::Present}),
+                         [](const testing::TestParamInfo<AheadCase>& row) { return row.param.name; });
 
 TEST(PresentationScheduler, AfterAJumpAheadTheNextSamplesKeepTheirPaceFromTheJump)
 {

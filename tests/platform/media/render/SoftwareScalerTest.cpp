@@ -96,8 +96,8 @@ struct CropCase {
 TEST(SoftwareScaler, ScalesASourceRectangleAsTheLibraryDoes)
 {
     const CropCase crops[] = {
-        {RECT{0, 0, 0, 0}, 900, 720},   {RECT{64, 32, 320, 232}, 31, 17}, {RECT{10, 6, 331, 199}, 640, 480},
-        {RECT{2, 2, 3, 240}, 5, 100},   {RECT{100, 50, 700, 52}, 300, 9}, {RECT{0, 0, 0, 0}, 213, 96},
+        {RECT{0, 0, 0, 0}, 900, 720}, {RECT{64, 32, 320, 232}, 31, 17}, {RECT{10, 6, 331, 199}, 640, 480},
+        {RECT{2, 2, 3, 240}, 5, 100}, {RECT{100, 50, 700, 52}, 300, 9}, {RECT{0, 0, 0, 0}, 213, 96},
     };
     for (DWORD fourcc : {FOURCC_YUY2, FOURCC_I420}) {
         const VideoFormat format{fourcc, 720, 576};
@@ -119,8 +119,8 @@ TEST(SoftwareScaler, ScalesASourceRectangleAsTheLibraryDoes)
             const int h = r.bottom - r.top;
             Bytes argb(static_cast<std::size_t>(w) * h * 4);
             if (fourcc == FOURCC_YUY2) {
-                ASSERT_EQ(libyuv::YUY2ToARGB(planes.y + r.top * planes.yStride + r.left * 2, planes.yStride, argb.data(),
-                                             w * 4, w, h),
+                ASSERT_EQ(libyuv::YUY2ToARGB(planes.y + r.top * planes.yStride + r.left * 2, planes.yStride,
+                                             argb.data(), w * 4, w, h),
                           0);
             } else {
                 const int chroma = r.top / 2 * planes.uvStride + r.left / 2;

@@ -35,11 +35,10 @@ TEST_P(DevicePixelLayout, FitsThePictureInDevicePixels)
     EXPECT_EQ(layout.picture, c.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, DevicePixelLayout,
-    testing::Values(RatioCase{640, 360, 1.0, {640, 360}, {80, 0, 560, 360}, {80, 0, 560, 360}},
-                    RatioCase{640, 360, 2.0, {1280, 720}, {160, 0, 1120, 720}, {80, 0, 560, 360}},
-                    RatioCase{641, 361, 1.5, {962, 542}, {119, 0, 842, 542}, {79, 0, 562, 361}},
-                    RatioCase{401, 300, 1.25, {501, 375}, {0, 0, 500, 375}, {0, 0, 400, 300}},
-                    RatioCase{0, 300, 2.0, {0, 600}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Ratios, DevicePixelLayout,
+                         testing::Values(RatioCase{640, 360, 1.0, {640, 360}, {80, 0, 560, 360}, {80, 0, 560, 360}},
+                                         RatioCase{640, 360, 2.0, {1280, 720}, {160, 0, 1120, 720}, {80, 0, 560, 360}},
+                                         RatioCase{641, 361, 1.5, {962, 542}, {119, 0, 842, 542}, {79, 0, 562, 361}},
+                                         RatioCase{401, 300, 1.25, {501, 375}, {0, 0, 500, 375}, {0, 0, 400, 300}},
+                                         RatioCase{0, 300, 2.0, {0, 600}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 } // namespace

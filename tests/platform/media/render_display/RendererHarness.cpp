@@ -43,7 +43,7 @@ CLSID ClassOf(RendererKind kind)
 MediaType VideoTypeOf(const VideoFormat& format)
 {
     const bool packed = format.fourcc == FOURCC_YUY2;
-    const GUID subtype = packed ? MEDIASUBTYPE_YUY2
+    const GUID subtype = packed                         ? MEDIASUBTYPE_YUY2
                          : format.fourcc == FOURCC_YV12 ? MEDIASUBTYPE_YV12
                                                         : MEDIASUBTYPE_I420;
     return MediaType::Video(subtype, format.fourcc, packed ? 16 : 12, format.width, format.height, 400000);
@@ -60,7 +60,9 @@ RendererHarness::RendererHarness(RendererKind kind, const VideoFormat& format, i
     m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
     m_window->show();
-    test_env::PumpUntil([&] { return m_window->isVisible() && m_window->windowHandle() && m_window->windowHandle()->isExposed(); }, 5000);
+    test_env::PumpUntil(
+        [&] { return m_window->isVisible() && m_window->windowHandle() && m_window->windowHandle()->isExposed(); },
+        5000);
 
     HRESULT hr = CoCreateInstance(ClassOf(kind), nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, m_filter.put_void());
     if (FAILED(hr)) {
@@ -137,10 +139,7 @@ HRESULT RendererHarness::SetDestination(const RECT& dest)
     return m_vmr7->SetVideoPosition(nullptr, &dest);
 }
 
-HRESULT RendererHarness::Run()
-{
-    return RunFilters({m_filter.get(), m_source.get()});
-}
+HRESULT RendererHarness::Run() { return RunFilters({m_filter.get(), m_source.get()}); }
 
 HRESULT RendererHarness::Stop()
 {

@@ -23,9 +23,9 @@ protected:
             GTEST_SKIP() << "the renderers' surfaces need a real X display (run under Xvfb)";
         RegisterGraphClasses();
         RegisterRendererClasses();
-        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                   m_graph.put_void()),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, m_graph.put_void()),
+            S_OK);
         ASSERT_EQ(m_graph.As(m_control), S_OK);
         m_source = MakeCom<TestPushSource>(VideoTypeOf(m_format));
         ASSERT_EQ(m_graph->AddFilter(m_source.get(), L"Video Capture"), S_OK);
@@ -46,9 +46,9 @@ protected:
 TEST_F(RendererInGraph, RenderUsesTheWindowlessRendererAlreadyInTheGraphAndKeepsTime)
 {
     ComPtr<IBaseFilter> filter;
-    ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               filter.put_void()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.put_void()),
+        S_OK);
     ASSERT_EQ(m_graph->AddFilter(filter.get(), L"VMR-9"), S_OK);
     ComPtr<IVMRFilterConfig9> config;
     ASSERT_EQ(filter.As(config), S_OK);

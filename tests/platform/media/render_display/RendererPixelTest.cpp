@@ -26,7 +26,8 @@ void ExpectPicture(const QImage& shot, const QRect& picture, const std::vector<Q
     ASSERT_FALSE(shot.isNull());
     for (std::size_t bar = 0; bar < colour_bars::kBars.size(); ++bar) {
         const int x = picture.left() + static_cast<int>((2 * bar + 1) * picture.width() / 16);
-        for (int y : {picture.top() + picture.height() / 4, picture.center().y(), picture.bottom() - picture.height() / 4}) {
+        for (int y :
+             {picture.top() + picture.height() / 4, picture.center().y(), picture.bottom() - picture.height() / 4}) {
             const QColor got = shot.pixelColor(x, y);
             const colour_bars::Rgb& want = colour_bars::kBars[bar];
             EXPECT_NEAR(got.red(), want.r, kTolerance) << "bar " << bar << " at " << x << "," << y;
@@ -79,23 +80,20 @@ TEST_P(RendererPixels, BarsLetterboxAndResize)
     harness.Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RendererPixels,
-                         testing::Values(PixelCase{RendererKind::Enhanced, FOURCC_YUY2},
-                                         PixelCase{RendererKind::Enhanced, FOURCC_I420},
-                                         PixelCase{RendererKind::Enhanced, FOURCC_YV12},
-                                         PixelCase{RendererKind::Mixing9, FOURCC_YUY2},
-                                         PixelCase{RendererKind::Mixing9, FOURCC_I420},
-                                         PixelCase{RendererKind::Mixing9, FOURCC_YV12},
-                                         PixelCase{RendererKind::Mixing7, FOURCC_YUY2},
-                                         PixelCase{RendererKind::Mixing7, FOURCC_I420},
-                                         PixelCase{RendererKind::Mixing7, FOURCC_YV12}),
-                         [](const testing::TestParamInfo<PixelCase>& row) {
-                             std::string n = CaseName(row.param);
-                             for (char& ch : n)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    All, RendererPixels,
+    testing::Values(PixelCase{RendererKind::Enhanced, FOURCC_YUY2}, PixelCase{RendererKind::Enhanced, FOURCC_I420},
+                    PixelCase{RendererKind::Enhanced, FOURCC_YV12}, PixelCase{RendererKind::Mixing9, FOURCC_YUY2},
+                    PixelCase{RendererKind::Mixing9, FOURCC_I420}, PixelCase{RendererKind::Mixing9, FOURCC_YV12},
+                    PixelCase{RendererKind::Mixing7, FOURCC_YUY2}, PixelCase{RendererKind::Mixing7, FOURCC_I420},
+                    PixelCase{RendererKind::Mixing7, FOURCC_YV12}),
+    [](const testing::TestParamInfo<PixelCase>& row) {
+        std::string n = CaseName(row.param);
+        for (char& ch : n)
+            if (ch == '-')
+                ch = '_';
+        return n;
+    });
 // An odd-width YUY2 frame drawn one to one: pairs of pixels alternate dark and bright, so a
 // renderer that walks the padded rows at the wrong pace shows the wrong pair's shade in the
 // right half of the picture.
