@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (CanNameAFile(stored) && !expected.contains(stored))
             expected << stored;
     }
-    CRecentFileList list(0xE110, kSection, QStringLiteral("File%1"), kEntries);
+    CRecentFileList list(kSection, QStringLiteral("File%1"), kEntries);
     list.ReadList();
     if (list.GetCount() != expected.size())
         std::abort();

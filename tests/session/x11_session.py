@@ -98,10 +98,23 @@ class Session:
         self.log = os.path.join(self.home, "vidmo.log")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen([self.app, *args], env=self.env(), stdout=log, stderr=subprocess.STDOUT)
-        found = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--class", "vidmo"], timeout=60)
-        self.window = found.split()[0]
+        self.window = self.find_window("--class", "vidmo", timeout=60)
         # Until the window has drawn itself, clicks may land before its widgets exist.
         time.sleep(1.5)
+
+    def find_window(self, *criteria, timeout=20.0):
+        """The first visible window that matches, once one shows. A search that meets a window
+        going away as it looks fails, so each pass is a plain search, not xdotool's --sync."""
+        found = []
+
+        def probe():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", *criteria], env=self.env(),
+                                    capture_output=True, text=True)
+            found[:] = result.stdout.split()
+            return bool(found)
+
+        self.wait(probe, "a window " + " ".join(criteria), timeout)
+        return found[0]
 
     def x(self, command, timeout=20):
         return subprocess.run(command, env=self.env(), capture_output=True, text=True, check=True,
@@ -144,7 +157,7 @@ class Session:
     def play_simulator(self, dialog_shot=None):
         """View Camera on the simulator; its dialog, filled from the profile, is accepted."""
         self.open_simulator_menu_item("v")
-        dialog = self.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"]).split()[0]
+        dialog = self.find_window("--name", "^Raw Video File$")
         # The window manager's part: the new dialog gets the keyboard.
         self.x(["xdotool", "windowfocus", "--sync", dialog])
         time.sleep(0.3)
@@ -235,7 +248,7 @@ def case_under_dialog(s, end):
     """The session ends while the Raw Video File dialog runs modally over the window."""
     def open_dialog_then_end(session):
         session.open_simulator_menu_item("v")
-        session.x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Raw Video File$"])
+        session.find_window("--name", "^Raw Video File$")
         end(session)
 
     status, stored = run_to_end(s, "vmr9", False, open_dialog_then_end)
