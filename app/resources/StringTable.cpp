@@ -59,7 +59,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_STATS_RATES, "received %1 fps, shown %2 fps", "接收 %1 帧/秒，显示 %2 帧/秒"},
     {IDS_STATS_RENDERER, "renderer: %1 dropped, %2 late", "渲染器：丢弃 %1，迟到 %2"},
     {IDS_STATS_CAMERA, "camera: %1 delivered, %2 dropped by the driver", "摄像头：送出 %1，驱动丢弃 %2"},
-    {IDS_STATS_FILE, "file: %1 frames read, %2 loops", "文件：读取 %1 帧，循环 %2 次"},
+    {IDS_STATS_FILE, "file: %1 frames read, loops: %2", "文件：读取 %1 帧，循环 %2 次"},
     {IDS_STATS_DATAGRAM, "udp: %1 datagrams, %2 bytes, %3 of the wrong size", "udp：数据报 %1，字节 %2，大小不符 %3"},
     {IDS_STATS_RTP, "rtp: %1 packets, %2 bytes, %3 lost, %4 malformed, %5 incomplete, jitter %6 ms",
      "rtp：数据包 %1，字节 %2，丢失 %3，格式错误 %4，不完整 %5，抖动 %6 毫秒"},

@@ -198,7 +198,7 @@ TEST_F(ProgramSourcesTest, TheSimulatorsFileCountsTheFramesReadAndItsLoops)
         }
     }
     Play(CameraSimulator, Simulator(settings));
-    const QRegularExpression fileLine(QStringLiteral("^file: (\\d+) frames read, (\\d+) loops$"),
+    const QRegularExpression fileLine(QStringLiteral("^file: (\\d+) frames read, loops: (\\d+)$"),
                                       QRegularExpression::MultilineOption);
     int read = 0, loops = 0;
     ASSERT_TRUE(test_env::PumpUntil(
