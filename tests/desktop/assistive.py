@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Desktop, check  # noqa: E402
+from desktop_session import Desktop, check, report  # noqa: E402
 from gestures import arrow_to  # noqa: E402
 
 
@@ -245,16 +245,8 @@ def main():
     args = parser.parse_args()
     lang = args.lang.split("_")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
-        try:
-            if args.case == "browse_folder":
-                CASES[args.case](d, lang, args.rawgen)
-            else:
-                CASES[args.case](d, lang)
-        except AssertionError as failure:
-            d.shot("failed-" + args.case + "-" + lang)
-            print("FAILED: %s" % failure)
-            with open(d.log, errors="replace") as log:
-                sys.stderr.write(log.read()[-2000:])
+        extra = (args.rawgen,) if args.case == "browse_folder" else ()
+        if not report(d, "failed-" + args.case + "-" + lang, lambda: CASES[args.case](d, lang, *extra)):
             return 1
     print("passed: " + args.case)
     return 0

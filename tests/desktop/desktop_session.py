@@ -217,6 +217,20 @@ class Desktop:
         return self._wait(probe, described + " (focus went to %s)" % [f[:2] for f in self.focus[start:]],
                           timeout)
 
+    def fill_file_name(self, path):
+        """In a file dialog that has just opened: Tab to the file name, type path and OK with
+        Return."""
+        self.wait_focus()
+        for _ in range(12):
+            if self.focus and self.focus[-1][0] == "File Name":
+                break
+            self.keys("Tab")
+        check(self.focus[-1][0] == "File Name",
+              "Tab reaches the file name (focus: %s)" % [f[:2] for f in self.focus[-4:]])
+        self.keys("ctrl+a")
+        self.type(path)
+        self.keys("Return")
+
     def menu_command(self, opener, mnemonic):
         """Opens a menu of the menu bar with opener and chooses an item by its mnemonic.
         Seen on a loaded machine: now and then the pop-up closes on the mnemonic without running
@@ -366,3 +380,19 @@ class Desktop:
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def report(d, failure_shot, steps):
+    """Runs a case's steps; when a check fails, keeps a shot of the screen, prints the failure
+    and the tail of the program's log, and returns False."""
+    try:
+        steps()
+    except AssertionError as failure:
+        d.shot(failure_shot)
+        if os.environ.get("VIDMO_DESKTOP_DUMP"):
+            d.dump()
+        print("FAILED: %s" % failure)
+        with open(d.log, errors="replace") as log:
+            sys.stderr.write(log.read()[-2000:])
+        return False
+    return True
