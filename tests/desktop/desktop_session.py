@@ -9,12 +9,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77  # CTest's skip code for these tests
-
-
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
+from session_steps import skip, start_xvfb  # noqa: E402
 
 
 def need_tools():
@@ -44,20 +40,8 @@ class Desktop:
     # --- start and stop -------------------------------------------------------------------
 
     def __enter__(self):
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24",
-                                 "+extension", "GLX", "-nolisten", "tcp"],
-                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
+        xvfb, os.environ["DISPLAY"] = start_xvfb("1280x900")
         self.procs.append(xvfb)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        os.environ["DISPLAY"] = ":" + number.decode().strip()
         self._start_window_manager()
         # The session bus and the accessibility bus it starts keep their sockets in this run's
         # own folder.
