@@ -15,6 +15,7 @@
 #include "simulator/DescribedStream.h"
 #include "simulator/RawFrameConverter.h"
 #include "tests/simulator/RtpTestSupport.h"
+#include "tests/support/ImageMeasures.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -268,21 +269,6 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
     EXPECT_EQ(unknown, 0) << "frames unlike any ffmpeg sent";
 }
 
-// Peak signal-to-noise ratio over the R, G and B of every pixel, in dB.
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += static_cast<double>(d * d);
-        }
-    }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
-}
-
 TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
 {
     if (ffmpeg.isEmpty())
@@ -333,7 +319,7 @@ TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
         ASSERT_TRUE(scaler.Convert(VideoFormat{FOURCC_YUY2, 640, 480}, yuy2, vih.bmiHeader.biSizeImage,
                                    RECT{0, 0, 640, 480}, shown.bits(), static_cast<int>(shown.bytesPerLine()), 640,
                                    480));
-        const double psnr = Psnr(shown, reference);
+        const double psnr = image_test::Psnr(shown, reference);
         EXPECT_GE(psnr, 40.0) << "frame " << n << ": PSNR " << psnr << " dB";
     }
     allocator->Decommit();
