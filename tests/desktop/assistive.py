@@ -4,14 +4,13 @@ before anything is opened, and the folders the file dialogs start in.
 
 usage: assistive.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] CASE"""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Desktop, check, report  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to  # noqa: E402
 
 
@@ -236,11 +235,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen")
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments()
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     lang = args.lang.split("_")[0]

@@ -1,6 +1,7 @@
 """The real Vidmo window on a private X server, driven as a person does: real input through XTest
 (xdotool) and a screen reader's view through the accessibility bus (AT-SPI)."""
 
+import argparse
 import configparser
 import os
 import shutil
@@ -364,6 +365,16 @@ class Desktop:
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def arguments(rawgen_required=False):
+    """The options every desktop script takes: the script adds its own and parses them."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--rawgen", required=rawgen_required)
+    parser.add_argument("--lang", default="en_US.UTF-8")
+    parser.add_argument("--shots")
+    return parser
 
 
 def report(d, failure_shot, steps):

@@ -3,13 +3,12 @@ screen reader's actions, on the real window of a fresh start with an empty profi
 
 usage: gestures.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] CASE"""
 
-import argparse
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check, report  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 
 RENDERERS = ["EVR", "VMR-9", "VMR-7"]
 # After a separator, the session's own items, which wait for a session to play.
@@ -219,11 +218,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen")
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments()
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     lang = args.lang.split(".")[0]

@@ -5,13 +5,12 @@ the pane by its name, and the screen shows a frame round the picture while the p
 
 usage: keyboard_road.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] RENDERER"""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check, report  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to, moving, renderer_type  # noqa: E402
 
 MNEMONICS = {"EVR": "e", "VMR-9": "9", "VMR-7": "7"}
@@ -99,11 +98,7 @@ def run(d, lang, rawgen, renderer):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen", required=True)
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments(rawgen_required=True)
     parser.add_argument("renderer", choices=sorted(MNEMONICS))
     args = parser.parse_args()
     lang = args.lang.split("_")[0]

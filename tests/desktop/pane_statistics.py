@@ -2,13 +2,12 @@
 from the keyboard, "Statistics" chosen from the pane's menu by its mnemonic, the band drawn over
 the picture and the same text read as the pane's description through AT-SPI."""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check, report  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to, camera_pane, moving, pane  # noqa: E402
 
 # What the band's lines begin with in each language.
@@ -69,11 +68,7 @@ def renderer_profile(profile):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen", required=True)
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments(rawgen_required=True)
     args = parser.parse_args()
     lang = args.lang.split(".")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
