@@ -95,6 +95,24 @@ protected:
         }
     }
 
+    // Drains the frames of a run that must be clean: the sender ends well, no packet is lost or
+    // malformed, no frame concealed, over 100 frames come, each one of known (hashed over
+    // frameBytes). The source's totals.
+    SourceStatistics ExpectCleanRun(rtp_test::RtpPlayback& playback, peer_test::Child& sender,
+                                    const std::set<std::uint64_t>& known, std::size_t frameBytes)
+    {
+        int unknown = 0;
+        Drain(playback, sender, [&](const BYTE* data) { unknown += known.count(Fnv(data, frameBytes)) == 0; });
+        EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
+        const SourceStatistics totals = playback.Statistics();
+        EXPECT_EQ(totals.packetsLost, 0u);
+        EXPECT_EQ(totals.packetsMalformed, 0u);
+        EXPECT_EQ(totals.framesConcealed, 0u);
+        EXPECT_GT(delivered, 100);
+        EXPECT_EQ(unknown, 0) << "frames unlike any the sender sent";
+        return totals;
+    }
+
     QString gst, ffmpeg;
     QTemporaryDir dir;
     int delivered = 0;
@@ -133,16 +151,8 @@ TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
                             {"-q", "videotestsrc", "pattern=smpte", "num-buffers=300", "is-live=true", "!", caps, "!",
                              "rtpvrawpay", "!", "udpsink", "host=127.0.0.1", QStringLiteral("port=%1").arg(port)});
     ASSERT_TRUE(sender.Started());
-    int wrong = 0;
-    Drain(playback, sender, [&](const BYTE* data) { wrong += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
-    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
-    const SourceStatistics totals = playback.Statistics();
+    const SourceStatistics totals = ExpectCleanRun(playback, sender, frames, layout.Yuy2Size());
     EXPECT_EQ(totals.framesComplete, 300u);
-    EXPECT_EQ(totals.packetsLost, 0u);
-    EXPECT_EQ(totals.packetsMalformed, 0u);
-    EXPECT_EQ(totals.framesConcealed, 0u);
-    EXPECT_GT(delivered, 100);
-    EXPECT_EQ(wrong, 0) << "frames unlike the source";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplings, GstSenderTest,
@@ -257,16 +267,7 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
     ASSERT_EQ(playback.Start(settings), S_OK);
     peer_test::Child sender(ffmpeg, senderArguments(kFrames, true));
     ASSERT_TRUE(sender.Started());
-    int unknown = 0;
-    Drain(playback, sender, [&](const BYTE* data) { unknown += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
-    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
-    const SourceStatistics t = playback.Statistics();
-    EXPECT_GE(t.framesComplete, 270u);
-    EXPECT_EQ(t.packetsLost, 0u);
-    EXPECT_EQ(t.packetsMalformed, 0u);
-    EXPECT_EQ(t.framesConcealed, 0u);
-    EXPECT_GT(delivered, 100);
-    EXPECT_EQ(unknown, 0) << "frames unlike any ffmpeg sent";
+    EXPECT_GE(ExpectCleanRun(playback, sender, frames, layout.Yuy2Size()).framesComplete, 270u);
 }
 
 TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
