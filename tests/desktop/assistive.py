@@ -4,14 +4,13 @@ before anything is opened, and the folders the file dialogs start in.
 
 usage: assistive.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] CASE"""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Desktop, check  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to  # noqa: E402
 
 
@@ -236,25 +235,13 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen")
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments()
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     lang = args.lang.split("_")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
-        try:
-            if args.case == "browse_folder":
-                CASES[args.case](d, lang, args.rawgen)
-            else:
-                CASES[args.case](d, lang)
-        except AssertionError as failure:
-            d.shot("failed-" + args.case + "-" + lang)
-            print("FAILED: %s" % failure)
-            with open(d.log, errors="replace") as log:
-                sys.stderr.write(log.read()[-2000:])
+        extra = (args.rawgen,) if args.case == "browse_folder" else ()
+        if not report(d, "failed-" + args.case + "-" + lang, lambda: CASES[args.case](d, lang, *extra)):
             return 1
     print("passed: " + args.case)
     return 0

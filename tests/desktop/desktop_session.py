@@ -1,6 +1,7 @@
 """The real Vidmo window on a private X server, driven as a person does: real input through XTest
 (xdotool) and a screen reader's view through the accessibility bus (AT-SPI)."""
 
+import argparse
 import configparser
 import os
 import shutil
@@ -9,12 +10,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77  # CTest's skip code for these tests
-
-
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
+from session_steps import skip, start_xvfb  # noqa: E402
 
 
 def need_tools():
@@ -44,20 +41,8 @@ class Desktop:
     # --- start and stop -------------------------------------------------------------------
 
     def __enter__(self):
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24",
-                                 "+extension", "GLX", "-nolisten", "tcp"],
-                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
+        xvfb, os.environ["DISPLAY"] = start_xvfb("1280x900")
         self.procs.append(xvfb)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        os.environ["DISPLAY"] = ":" + number.decode().strip()
         self._start_window_manager()
         # The session bus and the accessibility bus it starts keep their sockets in this run's
         # own folder.
@@ -217,6 +202,20 @@ class Desktop:
         return self._wait(probe, described + " (focus went to %s)" % [f[:2] for f in self.focus[start:]],
                           timeout)
 
+    def fill_file_name(self, path):
+        """In a file dialog that has just opened: Tab to the file name, type path and OK with
+        Return."""
+        self.wait_focus()
+        for _ in range(12):
+            if self.focus and self.focus[-1][0] == "File Name":
+                break
+            self.keys("Tab")
+        check(self.focus[-1][0] == "File Name",
+              "Tab reaches the file name (focus: %s)" % [f[:2] for f in self.focus[-4:]])
+        self.keys("ctrl+a")
+        self.type(path)
+        self.keys("Return")
+
     def menu_command(self, opener, mnemonic):
         """Opens a menu of the menu bar with opener and chooses an item by its mnemonic.
         Seen on a loaded machine: now and then the pop-up closes on the mnemonic without running
@@ -366,3 +365,29 @@ class Desktop:
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def arguments(rawgen_required=False):
+    """The options every desktop script takes: the script adds its own and parses them."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--rawgen", required=rawgen_required)
+    parser.add_argument("--lang", default="en_US.UTF-8")
+    parser.add_argument("--shots")
+    return parser
+
+
+def report(d, failure_shot, steps):
+    """Runs a case's steps; when a check fails, keeps a shot of the screen, prints the failure
+    and the tail of the program's log, and returns False."""
+    try:
+        steps()
+    except AssertionError as failure:
+        d.shot(failure_shot)
+        if os.environ.get("VIDMO_DESKTOP_DUMP"):
+            d.dump()
+        print("FAILED: %s" % failure)
+        with open(d.log, errors="replace") as log:
+            sys.stderr.write(log.read()[-2000:])
+        return False
+    return True

@@ -3,13 +3,12 @@ screen reader's actions, on the real window of a fresh start with an empty profi
 
 usage: gestures.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] CASE"""
 
-import argparse
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 
 RENDERERS = ["EVR", "VMR-9", "VMR-7"]
 # After a separator, the session's own items, which wait for a session to play.
@@ -134,15 +133,7 @@ def case_keyboard_only(d, lang, rawgen):
     check(d.status_text() == "View current selected camera", "the highlighted item's prompt: %r" % d.status_text())
     d.keys("Return")
     # The Raw Video File dialog: Tab to the file name, type it, and OK with Return.
-    d.wait_focus()
-    for _ in range(12):
-        if d.focus and d.focus[-1][0] == "File Name":
-            break
-        d.keys("Tab")
-    check(d.focus[-1][0] == "File Name", "Tab reaches the file name (focus: %s)" % [f[:2] for f in d.focus[-4:]])
-    d.keys("ctrl+a")
-    d.type(video)
-    d.keys("Return")
+    d.fill_file_name(video)
     d.pump(1.0)
     box = pane(d)
     d._wait(lambda: moving(d, box), "moving video in the pane")
@@ -227,27 +218,13 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen")
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments()
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     lang = args.lang.split(".")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
-        try:
-            if args.case == "keyboard_only":
-                CASES[args.case](d, lang, args.rawgen)
-            else:
-                CASES[args.case](d, lang)
-        except AssertionError as failure:
-            d.shot("failed-" + args.case + "-" + lang)
-            if os.environ.get("VIDMO_DESKTOP_DUMP"):
-                d.dump()
-            print("FAILED: %s" % failure)
-            with open(d.log, errors="replace") as log:
-                sys.stderr.write(log.read()[-2000:])
+        extra = (args.rawgen,) if args.case == "keyboard_only" else ()
+        if not report(d, "failed-" + args.case + "-" + lang, lambda: CASES[args.case](d, lang, *extra)):
             return 1
     print("passed: " + args.case)
     return 0

@@ -5,13 +5,12 @@ the pane by its name, and the screen shows a frame round the picture while the p
 
 usage: keyboard_road.py --app VIDMO --rawgen VIDMO-RAWGEN [--lang LANG] [--shots DIR] RENDERER"""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to, moving, renderer_type  # noqa: E402
 
 MNEMONICS = {"EVR": "e", "VMR-9": "9", "VMR-7": "7"}
@@ -58,15 +57,7 @@ def run(d, lang, rawgen, renderer):
     d.keys("shift+F10", "Down")
     d.wait_focus("View Camera", "menu item")
     d.keys("Return")
-    d.wait_focus()
-    for _ in range(12):
-        if d.focus and d.focus[-1][0] == "File Name":
-            break
-        d.keys("Tab")
-    check(d.focus[-1][0] == "File Name", "Tab reaches the file name")
-    d.keys("ctrl+a")
-    d.type(video)
-    d.keys("Return")
+    d.fill_file_name(video)
     d._wait(lambda: moving(d, box), "moving video in the pane")
     d.pump(0.5)
     check(not framed(d, box), "no focus frame while the tree has the keys")
@@ -107,22 +98,13 @@ def run(d, lang, rawgen, renderer):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen", required=True)
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments(rawgen_required=True)
     parser.add_argument("renderer", choices=sorted(MNEMONICS))
     args = parser.parse_args()
     lang = args.lang.split("_")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
-        try:
-            run(d, lang, args.rawgen, args.renderer)
-        except AssertionError as failure:
-            d.shot("failed-road-%s-%s" % (args.renderer, lang))
-            print("FAILED: %s" % failure)
-            with open(d.log, errors="replace") as log:
-                sys.stderr.write(log.read()[-2000:])
+        if not report(d, "failed-road-%s-%s" % (args.renderer, lang),
+                      lambda: run(d, lang, args.rawgen, args.renderer)):
             return 1
     print("passed: keyboard road with " + args.renderer)
     return 0

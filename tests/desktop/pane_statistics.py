@@ -2,13 +2,12 @@
 from the keyboard, "Statistics" chosen from the pane's menu by its mnemonic, the band drawn over
 the picture and the same text read as the pane's description through AT-SPI."""
 
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, check  # noqa: E402
+from desktop_session import Desktop, arguments, check, report  # noqa: E402
 from gestures import arrow_to, camera_pane, moving, pane  # noqa: E402
 
 # What the band's lines begin with in each language.
@@ -23,15 +22,7 @@ def play_simulator(d, video):
     d.keys("Down")
     d.wait_focus(role="menu item")
     d.keys("Return")
-    d.wait_focus()
-    for _ in range(12):
-        if d.focus and d.focus[-1][0] == "File Name":
-            break
-        d.keys("Tab")
-    check(d.focus[-1][0] == "File Name", "Tab reaches the file name")
-    d.keys("ctrl+a")
-    d.type(video)
-    d.keys("Return")
+    d.fill_file_name(video)
     d.pump(1.0)
 
 
@@ -77,21 +68,11 @@ def renderer_profile(profile):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--rawgen", required=True)
-    parser.add_argument("--lang", default="en_US.UTF-8")
-    parser.add_argument("--shots")
+    parser = arguments(rawgen_required=True)
     args = parser.parse_args()
     lang = args.lang.split(".")[0]
     with Desktop(args.app, args.lang, args.shots) as d:
-        try:
-            run(d, lang, args.rawgen)
-        except AssertionError as failure:
-            d.shot("failed-statistics-" + lang)
-            print("FAILED: %s" % failure)
-            with open(d.log, errors="replace") as log:
-                sys.stderr.write(log.read()[-2000:])
+        if not report(d, "failed-statistics-" + lang, lambda: run(d, lang, args.rawgen)):
             return 1
     print("passed: statistics " + lang)
     return 0

@@ -124,15 +124,7 @@ protected:
 
     QImage Shot(const std::string& name)
     {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QWidget* window = view->GetSafeHwnd();
-        window->raise();
-        const QImage shot =
-            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
-        shot.save(QStringLiteral("/tmp/vidmo-shots/%1.png").arg(QString::fromStdString(name)));
-        return shot;
+        return test_env::WindowShot(view->GetSafeHwnd(), QString::fromStdString(name));
     }
 
     // Waits until the pane shows the bars inside picture (a rectangle of the window).

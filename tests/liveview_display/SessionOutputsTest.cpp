@@ -40,6 +40,7 @@
 #include "platform/media/render/RendererClasses.h"
 #include "tests/fakes/StatisticsSourceFilter.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/ImageMeasures.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -159,21 +160,6 @@ void ExpectCyclicFrames(const QStringList& received, const QStringList& expected
         EXPECT_EQ(received[i], expected[(start + i) % expected.size()]) << "frame " << i;
 }
 
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += static_cast<double>(d * d);
-        }
-    }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
-}
-
 class SessionOutputsTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -230,18 +216,7 @@ protected:
             [&] { return view->Grabber().FramesReceived() >= static_cast<std::uint64_t>(count); }, 10000);
     }
 
-    QImage Shot(const QString& name)
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QWidget* window = view->GetSafeHwnd();
-        window->raise();
-        const QImage shot =
-            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
-        shot.save(QStringLiteral("/tmp/vidmo-shots/%1.png").arg(name));
-        return shot;
-    }
+    QImage Shot(const QString& name) { return test_env::WindowShot(view->GetSafeHwnd(), name); }
 
     // The expected frames' framemd5 hashes, as ffmpeg reads the raw frames.
     QStringList ExpectedRecordedHashes()
@@ -415,8 +390,8 @@ TEST_F(SessionOutputsTest, SavePictureWritesTheShownFrameAsFfmpegDrawsIt)
               0);
     const QImage saved(png);
     ASSERT_EQ(saved.size(), QSize(kWidth, kHeight));
-    const double psnr = Psnr(saved.convertToFormat(QImage::Format_RGB32),
-                             QImage(reference).convertToFormat(QImage::Format_RGB32));
+    const double psnr = image_test::Psnr(saved.convertToFormat(QImage::Format_RGB32),
+                                         QImage(reference).convertToFormat(QImage::Format_RGB32));
     RecordProperty("psnr_db", QString::number(psnr, 'f', 1).toStdString());
     EXPECT_GE(psnr, 40.0) << "PSNR " << psnr << " dB";
 

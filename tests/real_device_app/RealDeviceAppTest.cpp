@@ -39,6 +39,7 @@
 #include "platform/media/graph/SourceStatistics.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetLookup.h"
 #include "tests/support/app/AppDriver.h"
 
 namespace {
@@ -104,16 +105,6 @@ bool BarsMoved(const QImage& first, const QImage& later, int row)
 {
     return later.size() == first.size() && AppDriver::BarColours(Row(later, row)) >= 5 &&
            AppDriver::RowChange(Row(first, row), Row(later, row)) > 0.02;
-}
-
-// The editor of the control named name in the property frame, or null.
-template <typename Editor>
-Editor* ControlEditor(QDialog& dialog, const QString& name)
-{
-    for (Editor* editor : dialog.findChildren<Editor*>())
-        if (editor->accessibleName() == name)
-            return editor;
-    return nullptr;
 }
 
 class RealDeviceApp : public testing::Test {
@@ -191,8 +182,8 @@ TEST_F(RealDeviceApp, ViewCameraShowsTheDriversBarsWhichItsPagesSetMoving)
     {
         property_frame::ScopedHook hook([&](QDialog& dialog) {
             caption = dialog.windowTitle();
-            brightness = ControlEditor<QWidget>(dialog, QStringLiteral("Brightness")) != nullptr;
-            if (QComboBox* move = ControlEditor<QComboBox>(dialog, QStringLiteral("Horizontal Movement"))) {
+            brightness = widget_test::Named<QWidget>(dialog, QStringLiteral("Brightness")) != nullptr;
+            if (QComboBox* move = widget_test::Named<QComboBox>(dialog, QStringLiteral("Horizontal Movement"))) {
                 const int fast = move->findText(QStringLiteral("Fast"), Qt::MatchContains);
                 if (fast >= 0) {
                     move->setCurrentIndex(fast);
@@ -423,10 +414,10 @@ TEST_F(RealDeviceSettings, ControlsAndFormatStayWithTheCameraOverAReloadAndTheOp
     bool set = false;
     {
         property_frame::ScopedHook hook([&](QDialog& dialog) {
-            QSlider* brightness = ControlEditor<QSlider>(dialog, QStringLiteral("Brightness"));
-            QSlider* contrast = ControlEditor<QSlider>(dialog, QStringLiteral("Contrast"));
-            QComboBox* format = ControlEditor<QComboBox>(dialog, QStringLiteral("Pixel format"));
-            QComboBox* size = ControlEditor<QComboBox>(dialog, QStringLiteral("Frame size"));
+            QSlider* brightness = widget_test::Named<QSlider>(dialog, QStringLiteral("Brightness"));
+            QSlider* contrast = widget_test::Named<QSlider>(dialog, QStringLiteral("Contrast"));
+            QComboBox* format = widget_test::Named<QComboBox>(dialog, QStringLiteral("Pixel format"));
+            QComboBox* size = widget_test::Named<QComboBox>(dialog, QStringLiteral("Frame size"));
             if (brightness && contrast && format && size) {
                 brightness->setValue(200);
                 contrast->setValue(100);
@@ -510,8 +501,8 @@ TEST_F(RealDeviceSettings, ControlsAndFormatStayWithTheCameraOverAReloadAndTheOp
     int after = -1;
     {
         property_frame::ScopedHook hook([&](QDialog& dialog) {
-            QSlider* brightness = ControlEditor<QSlider>(dialog, QStringLiteral("Brightness"));
-            QLabel* format = ControlEditor<QLabel>(dialog, QStringLiteral("Format in use"));
+            QSlider* brightness = widget_test::Named<QSlider>(dialog, QStringLiteral("Brightness"));
+            QLabel* format = widget_test::Named<QLabel>(dialog, QStringLiteral("Format in use"));
             if (!brightness || !format)
                 return int(QDialog::Rejected);
             inUse = format->text();

@@ -15,24 +15,11 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session_steps import Failure, check, check_clean, skip, wait_until  # noqa: E402
+
 RENDERERS = {"evr": "0", "vmr9": "1", "vmr7": "2"}
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 OUTPUT = (1280, 800)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
 
 
 class Compositor:
@@ -103,11 +90,11 @@ class Compositor:
         env = self.env()
         self.sway = subprocess.Popen(self.command(["sway", "-c", sway_config]), env=env,
                                      stdout=self.sway_log, stderr=subprocess.STDOUT)
-        self.wait(lambda: "WAYLAND_DISPLAY" in self.env() and "SWAYSOCK" in self.env(), "the compositor", 20)
+        wait_until(lambda: "WAYLAND_DISPLAY" in self.env() and "SWAYSOCK" in self.env(), "the compositor", 20)
         # A headless seat has a keyboard only while a virtual one exists: this one lasts for the
         # whole run, so the application has its keyboard from the start.
         self.keyboard = subprocess.Popen(self.command(["wtype", "-s", "600000"]), env=self.env())
-        self.wait(lambda: b"keyboard" in self.run(["swaymsg", "-t", "get_seats"]).stdout, "the seat's keyboard", 10)
+        wait_until(lambda: b"keyboard" in self.run(["swaymsg", "-t", "get_seats"]).stdout, "the seat's keyboard", 10)
         return self
 
     def __exit__(self, *exc):
@@ -126,14 +113,6 @@ class Compositor:
 
     def run(self, argv, **kwargs):
         return subprocess.run(self.command(argv), env=self.env(), capture_output=True, timeout=20, **kwargs)
-
-    def wait(self, probe, what, timeout=30.0):
-        end = time.time() + timeout
-        while time.time() < end:
-            if probe():
-                return
-            time.sleep(0.1)
-        raise Failure("timed out waiting for " + what)
 
     def windows(self):
         """The compositor's top-level windows: (title, app_id, rectangle)."""
@@ -177,7 +156,7 @@ class Compositor:
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(self.command([self.app]), env=self.env(), stdout=log,
                                          stderr=subprocess.STDOUT)
-        self.wait(lambda: any(title and "Quarnel Camera Manager" in title for title, _, _ in self.windows()),
+        wait_until(lambda: any(title and "Quarnel Camera Manager" in title for title, _, _ in self.windows()),
                   "the main window")
         time.sleep(1.0)
 
@@ -204,7 +183,7 @@ def check_pane(c, window, shot):
     check(pane[2] - picture_w > 16, "the pane is wider than the picture: %s" % (pane,))
     left = pane[0] + (pane[2] - picture_w) // 2
     lower_right = (left + picture_w // 2, pane[1] + pane[3] * 7 // 8, picture_w // 2 - 8, 2)
-    c.wait(lambda: moving(c, lower_right), "moving video in the lower right of the pane")
+    wait_until(lambda: moving(c, lower_right), "moving video in the lower right of the pane")
     c.shot(shot)
     for edge in (pane[0] + 2, pane[0] + pane[2] - 4):
         column = c.grab(edge, pane[1] + 4, 2, pane[3] - 8)
@@ -220,13 +199,13 @@ def case_play(c, renderer):
     c.keys("-k", "Down")
     c.keys("-M", "shift", "-k", "F10", "-m", "shift")
     c.keys("v")
-    c.wait(lambda: any(title == "Raw Video File" for title, _, _ in c.windows()), "the Raw Video File dialog")
+    wait_until(lambda: any(title == "Raw Video File" for title, _, _ in c.windows()), "the Raw Video File dialog")
     c.keys("-k", "Return")
-    c.wait(lambda: all(title != "Raw Video File" for title, _, _ in c.windows()), "the dialog to close")
+    wait_until(lambda: all(title != "Raw Video File" for title, _, _ in c.windows()), "the dialog to close")
     check_pane(c, (0, 0) + OUTPUT, "wayland-%s-scale-%s" % (renderer, c.scale))
     # Floating at another size, the picture follows the pane.
     c.run(["swaymsg", "[app_id=vidmo] floating enable, resize set 1000 560, move position 40 60"], check=True)
-    c.wait(lambda: any(rect["width"] == 1000 for _, _, rect in c.windows()), "the window at its new size")
+    wait_until(lambda: any(rect["width"] == 1000 for _, _, rect in c.windows()), "the window at its new size")
     time.sleep(0.5)
     rect = c.windows()[0][2]
     check_pane(c, (rect["x"], rect["y"], rect["width"], rect["height"]), "wayland-%s-scale-%s-resized"
@@ -240,9 +219,7 @@ def case_play(c, renderer):
     except subprocess.TimeoutExpired:
         raise Failure("the application did not end")
     check(status == 0, "the program ends with status 0: %d" % status)
-    text = c.output()
-    for mark in SANITIZER_MARKS:
-        check(mark not in text, "the sanitizers found something:\n" + text[-4000:])
+    check_clean(c.output())
 
 
 def main():

@@ -12,19 +12,10 @@ import sys
 import tempfile
 import time
 
-SKIP = 77  # CTest's skip code
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session_steps import SKIP, Failure, check, check_clean, start_xvfb, wait_until  # noqa: E402
+
 RENDERER_KEYS = {"evr": ("e", "0"), "vmr9": ("9", "1"), "vmr7": ("7", "2")}
-# Printed by the sanitizers when they find something.
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Session:
@@ -42,19 +33,7 @@ class Session:
         self.proc = None
 
     def __enter__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24",
-                                      "+extension", "GLX", "-nolisten", "tcp"],
-                                     pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(self.screen)
         return self
 
     def __exit__(self, *exc):
@@ -144,7 +123,7 @@ class Session:
         """A right click at x, y; once its menu shows, the key of one of its items."""
         before = self.visible_windows()
         self.x(["xdotool", "mousemove", str(x), str(y), "click", "3"])
-        self.wait(lambda: self.visible_windows() - before, "the context menu")
+        wait_until(lambda: self.visible_windows() - before, "the context menu")
         time.sleep(0.2)
         self.x(["xdotool", "key", key])
 
@@ -164,7 +143,7 @@ class Session:
         if dialog_shot:
             self.shot(dialog_shot)
         self.x(["xdotool", "key", "Return"])
-        self.wait(lambda: self.moving(), "moving video in the pane")
+        wait_until(lambda: self.moving(), "moving video in the pane")
 
     def open_simulator_menu_item(self, key):
         x, y, _, _ = self.geometry()
@@ -179,14 +158,6 @@ class Session:
             time.sleep(0.25)
         return len(looks) > 1
 
-    def wait(self, probe, what, timeout=30.0):
-        end = time.time() + timeout
-        while time.time() < end:
-            if probe():
-                return
-            time.sleep(0.1)
-        raise Failure("timed out waiting for " + what)
-
     def wait_exit(self, timeout=60):
         try:
             return self.proc.wait(timeout=timeout)
@@ -198,9 +169,7 @@ class Session:
             return log.read()
 
     def check_clean(self):
-        text = self.output()
-        for mark in SANITIZER_MARKS:
-            check(mark not in text, "the sanitizers found something:\n" + text[-4000:])
+        check_clean(self.output())
 
     def make_video(self):
         video = os.path.join(self.home, "bars.yv12")

@@ -14,6 +14,7 @@
 #include "simulator/SdpDescription.h"
 #include "simulator/Y4mHeader.h"
 #include "tests/fakes/MessageBoxRecorder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 // What ffmpeg writes with -sdp_file for 4:2:2 raw video.
@@ -159,14 +160,7 @@ class DescribedStreamDlgTest : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(profile_store::FilePath()); }
     void TearDown() override { QFile::remove(profile_store::FilePath()); }
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return test_env::WriteFile(m_dir, name, bytes); }
 
     QTemporaryDir m_dir;
     MessageBoxRecorder m_boxes;

@@ -20,6 +20,7 @@
 #include "simulator/RawFrameLayout.h"
 #include "simulator/UdpRecvSocket.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/ImageMeasures.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -173,22 +174,6 @@ std::string PictureCaseName(const testing::TestParamInfo<PictureCase>& info)
     return std::string(writer) + "_" + c.pixelFormat + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
 }
 
-// Peak signal-to-noise ratio over the R, G and B of every pixel, in dB.
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += static_cast<double>(d * d);
-        }
-    }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
-}
-
 // Every size here gives 45 dB and more (the two programs round the colour matrix differently);
 // rows taken 2 bytes short give a slanted green and magenta picture at about 3 dB.
 constexpr double kSamePicturePsnr = 40.0;
@@ -255,7 +240,7 @@ TEST_P(PeerPictureTest, ShowsTheSamePictureAsFfmpegDrawsOfTheFrame)
                                shown.bits(), static_cast<int>(shown.bytesPerLine()), c.width, c.height));
     sample = nullptr;
 
-    const double psnr = Psnr(shown, reference.convertToFormat(QImage::Format_RGB32));
+    const double psnr = image_test::Psnr(shown, reference.convertToFormat(QImage::Format_RGB32));
     RecordProperty("psnr_db", QString::number(psnr, 'f', 1).toStdString());
     EXPECT_GE(psnr, kSamePicturePsnr) << "PSNR " << psnr << " dB";
 }

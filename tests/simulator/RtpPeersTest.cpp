@@ -15,6 +15,7 @@
 #include "simulator/DescribedStream.h"
 #include "simulator/RawFrameConverter.h"
 #include "tests/simulator/RtpTestSupport.h"
+#include "tests/support/ImageMeasures.h"
 #include "tests/support/PeerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -94,6 +95,24 @@ protected:
         }
     }
 
+    // Drains the frames of a run that must be clean: the sender ends well, no packet is lost or
+    // malformed, no frame concealed, over 100 frames come, each one of known (hashed over
+    // frameBytes). The source's totals.
+    SourceStatistics ExpectCleanRun(rtp_test::RtpPlayback& playback, peer_test::Child& sender,
+                                    const std::set<std::uint64_t>& known, std::size_t frameBytes)
+    {
+        int unknown = 0;
+        Drain(playback, sender, [&](const BYTE* data) { unknown += known.count(Fnv(data, frameBytes)) == 0; });
+        EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
+        const SourceStatistics totals = playback.Statistics();
+        EXPECT_EQ(totals.packetsLost, 0u);
+        EXPECT_EQ(totals.packetsMalformed, 0u);
+        EXPECT_EQ(totals.framesConcealed, 0u);
+        EXPECT_GT(delivered, 100);
+        EXPECT_EQ(unknown, 0) << "frames unlike any the sender sent";
+        return totals;
+    }
+
     QString gst, ffmpeg;
     QTemporaryDir dir;
     int delivered = 0;
@@ -132,16 +151,8 @@ TEST_P(GstSenderTest, ThreeHundredFramesArriveEachTheSourceFrameExactly)
                             {"-q", "videotestsrc", "pattern=smpte", "num-buffers=300", "is-live=true", "!", caps, "!",
                              "rtpvrawpay", "!", "udpsink", "host=127.0.0.1", QStringLiteral("port=%1").arg(port)});
     ASSERT_TRUE(sender.Started());
-    int wrong = 0;
-    Drain(playback, sender, [&](const BYTE* data) { wrong += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
-    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
-    const SourceStatistics totals = playback.Statistics();
+    const SourceStatistics totals = ExpectCleanRun(playback, sender, frames, layout.Yuy2Size());
     EXPECT_EQ(totals.framesComplete, 300u);
-    EXPECT_EQ(totals.packetsLost, 0u);
-    EXPECT_EQ(totals.packetsMalformed, 0u);
-    EXPECT_EQ(totals.framesConcealed, 0u);
-    EXPECT_GT(delivered, 100);
-    EXPECT_EQ(wrong, 0) << "frames unlike the source";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplings, GstSenderTest,
@@ -256,31 +267,7 @@ TEST_F(RtpPeerTest, FramesFfmpegSendsPlayThroughTheDescriptionItWrites)
     ASSERT_EQ(playback.Start(settings), S_OK);
     peer_test::Child sender(ffmpeg, senderArguments(kFrames, true));
     ASSERT_TRUE(sender.Started());
-    int unknown = 0;
-    Drain(playback, sender, [&](const BYTE* data) { unknown += frames.count(Fnv(data, layout.Yuy2Size())) == 0; });
-    EXPECT_EQ(sender.ExitCode(), 0) << sender.Errors().toStdString();
-    const SourceStatistics t = playback.Statistics();
-    EXPECT_GE(t.framesComplete, 270u);
-    EXPECT_EQ(t.packetsLost, 0u);
-    EXPECT_EQ(t.packetsMalformed, 0u);
-    EXPECT_EQ(t.framesConcealed, 0u);
-    EXPECT_GT(delivered, 100);
-    EXPECT_EQ(unknown, 0) << "frames unlike any ffmpeg sent";
-}
-
-// Peak signal-to-noise ratio over the R, G and B of every pixel, in dB.
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += static_cast<double>(d * d);
-        }
-    }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+    EXPECT_GE(ExpectCleanRun(playback, sender, frames, layout.Yuy2Size()).framesComplete, 270u);
 }
 
 TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
@@ -333,7 +320,7 @@ TEST_F(RtpPeerTest, AY4mClipFfmpegWritesShowsWhatFfmpegDrawsOfEachFrameAndLoops)
         ASSERT_TRUE(scaler.Convert(VideoFormat{FOURCC_YUY2, 640, 480}, yuy2, vih.bmiHeader.biSizeImage,
                                    RECT{0, 0, 640, 480}, shown.bits(), static_cast<int>(shown.bytesPerLine()), 640,
                                    480));
-        const double psnr = Psnr(shown, reference);
+        const double psnr = image_test::Psnr(shown, reference);
         EXPECT_GE(psnr, 40.0) << "frame " << n << ": PSNR " << psnr << " dB";
     }
     allocator->Decommit();

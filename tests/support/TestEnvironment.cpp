@@ -4,7 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,5 +58,25 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QImage WindowShot(QWidget* window, const QString& name)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    window->raise();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QStringLiteral("/tmp/vidmo-shots"));
+    shot.save(QStringLiteral("/tmp/vidmo-shots/%1.png").arg(name));
+    return shot;
 }
 } // namespace test_env

@@ -1,15 +1,11 @@
 // Painting the picture into the child window's own buffer and handing it on.
 #include "platform/media/render/BackingStoreVideoWindow.h"
 
-#include <QExposeEvent>
-
 #include "platform/media/render/RasterVideoSurface.h"
 
-BackingStoreVideoWindow::BackingStoreVideoWindow(RasterVideoSurface* surface) : m_surface(surface), m_store(this)
+BackingStoreVideoWindow::BackingStoreVideoWindow(RasterVideoSurface* surface)
+    : EmbeddedVideoWindow(QSurface::RasterSurface), m_surface(surface), m_store(this)
 {
-    setSurfaceType(QSurface::RasterSurface);
-    // The camera pane under it takes the clicks (its context menu) and the focus.
-    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
 }
 
 void BackingStoreVideoWindow::Render()
@@ -29,21 +25,4 @@ void BackingStoreVideoWindow::Render()
     m_store.endPaint();
     if (device)
         m_store.flush(whole);
-}
-
-void BackingStoreVideoWindow::exposeEvent(QExposeEvent*)
-{
-    if (isExposed())
-        Render();
-}
-
-bool BackingStoreVideoWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateRequest) {
-        Render();
-        return true;
-    }
-    if (event->type() == QEvent::Resize)
-        requestUpdate();
-    return QWindow::event(event);
 }

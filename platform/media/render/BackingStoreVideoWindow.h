@@ -2,23 +2,18 @@
 #pragma once
 
 #include <QBackingStore>
-#include <QWindow>
+
+#include "platform/media/render/EmbeddedVideoWindow.h"
 
 class RasterVideoSurface;
 
 // A raster window with a backing store of its own, as large as the pane in device pixels; each
-// frame is painted into it and flushed. Mouse and keyboard input pass through it to the pane.
-// UI thread only.
-class BackingStoreVideoWindow : public QWindow {
+// frame is painted into it and flushed. UI thread only.
+class BackingStoreVideoWindow : public EmbeddedVideoWindow {
 public:
     explicit BackingStoreVideoWindow(RasterVideoSurface* surface);
 
-    // Draws the newest frame (or the last one again) now, when the window is on the screen.
-    void Render();
-
-protected:
-    void exposeEvent(QExposeEvent* event) override;
-    bool event(QEvent* event) override;
+    void Render() override;
 
 private:
     RasterVideoSurface* m_surface;

@@ -3,20 +3,16 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 #include "platform/media/render/GlVideoSurface.h"
 #include "platform/media/render/GlVideoWindow.h"
 
 GlVideoWidget::GlVideoWidget(GlVideoSurface* surface, QWidget* parent)
-    : QWidget(parent), m_surface(surface), m_proxy(std::make_shared<SurfaceProxy>(this)),
-      m_window(new GlVideoWindow(surface)), m_container(QWidget::createWindowContainer(m_window, this))
+    : SurfaceWidget(surface, parent), m_surface(surface), m_window(new GlVideoWindow(surface)),
+      m_container(QWidget::createWindowContainer(m_window, this))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_container->setFocusPolicy(Qt::NoFocus);
 }
-
-GlVideoWidget::~GlVideoWidget() { m_proxy->Invalidate(); }
 
 bool GlVideoWidget::PlaceWindow()
 {
@@ -44,11 +40,4 @@ void GlVideoWidget::paintEvent(QPaintEvent* event)
     // Only the bars show: the window covers the rest.
     QPainter(this).fillRect(event->rect(), Qt::black);
     m_window->Render();
-}
-
-void GlVideoWidget::resizeEvent(QResizeEvent* event)
-{
-    m_surface->OnWidgetResized(event->size().width(), event->size().height(), devicePixelRatioF());
-    PlaceWindow();
-    QWidget::resizeEvent(event);
 }

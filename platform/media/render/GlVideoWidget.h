@@ -1,11 +1,7 @@
 // The child widget of the OpenGL drawing path: a holder for its native OpenGL window.
 #pragma once
 
-#include <memory>
-
-#include <QWidget>
-
-#include "platform/media/render/SurfaceProxy.h"
+#include "platform/media/render/SurfaceWidget.h"
 
 class GlVideoSurface;
 class GlVideoWindow;
@@ -14,20 +10,18 @@ class GlVideoWindow;
 // frame never goes through the top-level window's backing store. The widget paints the black
 // bars around the picture itself, once for each placement, so that the OpenGL window clears,
 // shades and swaps only the picture's pixels.
-class GlVideoWidget : public QWidget {
+class GlVideoWidget : public SurfaceWidget {
     Q_OBJECT
 public:
     GlVideoWidget(GlVideoSurface* surface, QWidget* parent);
-    ~GlVideoWidget() override;
 
-    std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
     // A new frame came: the window draws it now.
-    Q_INVOKABLE void OnFrameReady();
+    void OnFrameReady() override;
 
 protected:
     // A repaint of the widget (a new placement, a repaint asked for) draws the window again.
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Resized() override { PlaceWindow(); }
 
 private:
     // Puts the window over the picture (over the whole widget before there is one); true when
@@ -35,7 +29,6 @@ private:
     bool PlaceWindow();
 
     GlVideoSurface* m_surface;
-    std::shared_ptr<SurfaceProxy> m_proxy;
     GlVideoWindow* m_window; // owned by m_container
     QWidget* m_container;    // owned by this widget
 };

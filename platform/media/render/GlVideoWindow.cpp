@@ -1,7 +1,6 @@
 // The OpenGL path's own window: texture upload, colour conversion in the shader, GPU scaling.
 #include "platform/media/render/GlVideoWindow.h"
 
-#include <QExposeEvent>
 #include <QGenericMatrix>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -34,12 +33,9 @@ QSurfaceFormat VideoWindowFormat()
 constexpr GLfloat kPositions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 } // namespace
 
-GlVideoWindow::GlVideoWindow(GlVideoSurface* surface) : m_surface(surface)
+GlVideoWindow::GlVideoWindow(GlVideoSurface* surface) : EmbeddedVideoWindow(QSurface::OpenGLSurface), m_surface(surface)
 {
-    setSurfaceType(QSurface::OpenGLSurface);
     setFormat(VideoWindowFormat());
-    // The camera pane under it takes the clicks (its context menu) and the focus.
-    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
 }
 
 GlVideoWindow::~GlVideoWindow()
@@ -227,14 +223,7 @@ void GlVideoWindow::Render()
             glBindTexture(GL_TEXTURE_2D, m_textures[i]);
         }
         glActiveTexture(GL_TEXTURE0);
-        program.enableAttributeArray(0);
-        program.enableAttributeArray(1);
-        program.setAttributeArray(0, GL_FLOAT, kPositions, 2);
-        program.setAttributeArray(1, GL_FLOAT, texCoords, 2);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        program.disableAttributeArray(0);
-        program.disableAttributeArray(1);
-        program.release();
+        DrawStrip(program, texCoords);
         DrawOverlay(placed, ratio);
     }
     m_context->swapBuffers(this);
@@ -273,6 +262,12 @@ void GlVideoWindow::DrawOverlay(const RECT& devicePicture, qreal ratio)
     QOpenGLShaderProgram& program = *m_overlayProgram;
     program.bind();
     program.setUniformValue("u_band", 0);
+    DrawStrip(program, texCoords);
+    glDisable(GL_BLEND);
+}
+
+void GlVideoWindow::DrawStrip(QOpenGLShaderProgram& program, const GLfloat* texCoords)
+{
     program.enableAttributeArray(0);
     program.enableAttributeArray(1);
     program.setAttributeArray(0, GL_FLOAT, kPositions, 2);
@@ -281,23 +276,4 @@ void GlVideoWindow::DrawOverlay(const RECT& devicePicture, qreal ratio)
     program.disableAttributeArray(0);
     program.disableAttributeArray(1);
     program.release();
-    glDisable(GL_BLEND);
-}
-
-void GlVideoWindow::exposeEvent(QExposeEvent*)
-{
-    if (isExposed())
-        Render();
-}
-
-bool GlVideoWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateRequest) {
-        Render();
-        return true;
-    }
-    // A smaller window gets no expose: draw the picture at its new place all the same.
-    if (event->type() == QEvent::Resize)
-        requestUpdate();
-    return QWindow::event(event);
 }

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include <QOpenGLFunctions>
-#include <QWindow>
 
+#include "platform/media/render/EmbeddedVideoWindow.h"
 #include "platform/media/render/VideoFormat.h"
 
 class GlVideoSurface;
@@ -16,20 +16,15 @@ class QOpenGLShaderProgram;
 // through OpenGL: the rest of the top-level window stays on the raster backing store and is
 // not composed again for every frame. Textures live as long as the window; each frame is a
 // sub-image upload into them, a shader pass over the picture's rectangle and one swap.
-// Mouse and keyboard input pass through it to the widget below. UI thread only.
-class GlVideoWindow : public QWindow, protected QOpenGLFunctions {
+// UI thread only.
+class GlVideoWindow : public EmbeddedVideoWindow, protected QOpenGLFunctions {
 public:
     explicit GlVideoWindow(GlVideoSurface* surface);
     ~GlVideoWindow() override;
 
-    // Draws the newest frame (or the last one again) now, when the window is on the screen.
-    void Render();
+    void Render() override;
     // Where the window's top-left corner sits in the widget whose layout the surface keeps.
     void SetOrigin(QPoint origin) { m_origin = origin; }
-
-protected:
-    void exposeEvent(QExposeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     // A colour-converting program and the places of the uniforms set for each frame.
@@ -43,6 +38,9 @@ private:
     void Upload(const VideoFormat& format, const BYTE* data);
     // Blends the surface's statistics band over the top left of the picture just drawn.
     void DrawOverlay(const RECT& devicePicture, qreal ratio);
+    // Draws the whole window's strip with the bound program, its texture corners as given
+    // (four pairs), and releases the program.
+    void DrawStrip(QOpenGLShaderProgram& program, const GLfloat* texCoords);
     void Release();
 
     GlVideoSurface* m_surface;

@@ -1,30 +1,22 @@
 // The child widget of the raster drawing path.
 #pragma once
 
-#include <memory>
-
-#include <QWidget>
-
-#include "platform/media/render/SurfaceProxy.h"
+#include "platform/media/render/SurfaceWidget.h"
 
 class RasterVideoSurface;
 
-// Paints what its surface hands it; tells the proxy when it goes so no late frame reaches it.
-class RasterVideoWidget : public QWidget {
+// Paints what its surface hands it.
+class RasterVideoWidget : public SurfaceWidget {
     Q_OBJECT
 public:
     RasterVideoWidget(RasterVideoSurface* surface, QWidget* parent);
-    ~RasterVideoWidget() override;
 
-    std::shared_ptr<SurfaceProxy> Proxy() const { return m_proxy; }
     // A new frame came: only the picture's rectangle needs drawing again.
-    Q_INVOKABLE void OnFrameReady();
+    void OnFrameReady() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     RasterVideoSurface* m_surface;
-    std::shared_ptr<SurfaceProxy> m_proxy;
 };

@@ -7,18 +7,12 @@
 #include <unistd.h>
 
 #include "platform/framework/File.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 class FileTest : public ::testing::Test {
 protected:
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return test_env::WriteFile(m_dir, name, bytes); }
     QTemporaryDir m_dir;
 };
 

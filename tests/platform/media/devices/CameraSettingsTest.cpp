@@ -26,6 +26,7 @@
 #include "tests/fakes/TestSinkFilter.h"
 #include "tests/support/DebugLines.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetLookup.h"
 
 namespace {
 constexpr const char* kIdentity = "platform:fake Fake Camera";
@@ -247,22 +248,13 @@ HRESULT ShowPages(V4l2CaptureFilter& filter, property_frame::Hook driver)
     return hr;
 }
 
-template <class Widget>
-Widget* Named(QDialog& dialog, const QString& name)
-{
-    for (Widget* w : dialog.findChildren<Widget*>())
-        if (w->accessibleName() == name)
-            return w;
-    return nullptr;
-}
-
 TEST_F(CameraSettings, ThePageFollowsChangesMadeElsewhereAndWritesNothingBack)
 {
     EXPECT_EQ(ShowPages(*filter,
                         [&](QDialog& dialog) {
-                            auto* slider = Named<QSlider>(dialog, "Brightness");
-                            auto* spin = Named<QSpinBox>(dialog, "Brightness");
-                            auto* exposure = Named<QSlider>(dialog, "Exposure Time, Absolute");
+                            auto* slider = widget_test::Named<QSlider>(dialog, "Brightness");
+                            auto* spin = widget_test::Named<QSpinBox>(dialog, "Brightness");
+                            auto* exposure = widget_test::Named<QSlider>(dialog, "Exposure Time, Absolute");
                             EXPECT_TRUE(slider && spin && exposure);
                             if (!slider || !spin || !exposure)
                                 return int(QDialog::Rejected);
@@ -284,7 +276,7 @@ TEST_F(CameraSettings, ThePageFollowsChangesMadeElsewhereAndWritesNothingBack)
                             slider->setValue(20);
                             EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 20);
                             EXPECT_FALSE(Stored(camera_settings::kControlsKey).empty());
-                            auto* defaults = Named<QPushButton>(dialog, "Defaults");
+                            auto* defaults = widget_test::Named<QPushButton>(dialog, "Defaults");
                             EXPECT_TRUE(defaults);
                             if (defaults)
                                 defaults->click();

@@ -23,6 +23,7 @@
 #include "tests/fakes/MemoryCameraSettings.h"
 #include "tests/fakes/TestSinkFilter.h"
 #include "tests/support/DebugLines.h"
+#include "tests/support/WidgetLookup.h"
 
 namespace {
 constexpr const char* kIdentity = "/dev/v4l/by-id/usb-Fake_Camera_SN1-video-index0";
@@ -33,15 +34,6 @@ QStringList Items(const QComboBox& combo)
     for (int i = 0; i < combo.count(); ++i)
         items << combo.itemText(i);
     return items;
-}
-
-template <class Widget>
-Widget* Named(QWidget& parent, const QString& name)
-{
-    for (Widget* w : parent.findChildren<Widget*>())
-        if (w->accessibleName() == name)
-            return w;
-    return nullptr;
 }
 
 // Picks the item of combo whose text starts with text, as a user does.
@@ -142,12 +134,12 @@ TEST_F(CaptureFormat, ThePageListsFormatsSizesAndRatesAndOkKeepsTheChoice)
         auto* tabs = dialog.findChild<QTabWidget*>();
         ASSERT_TRUE(tabs);
         EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Capture Format");
-        auto* format = Named<QComboBox>(dialog, "Pixel format");
-        auto* size = Named<QComboBox>(dialog, "Frame size");
-        auto* rate = Named<QComboBox>(dialog, "Frame rate");
-        auto* width = Named<QSpinBox>(dialog, "Frame width");
-        auto* height = Named<QSpinBox>(dialog, "Frame height");
-        auto* inUse = Named<QLabel>(dialog, "Format in use");
+        auto* format = widget_test::Named<QComboBox>(dialog, "Pixel format");
+        auto* size = widget_test::Named<QComboBox>(dialog, "Frame size");
+        auto* rate = widget_test::Named<QComboBox>(dialog, "Frame rate");
+        auto* width = widget_test::Named<QSpinBox>(dialog, "Frame width");
+        auto* height = widget_test::Named<QSpinBox>(dialog, "Frame height");
+        auto* inUse = widget_test::Named<QLabel>(dialog, "Format in use");
         ASSERT_TRUE(format && size && rate && width && height && inUse);
         EXPECT_EQ(Items(*format),
                   (QStringList{"YUYV 4:2:2 (YUYV)", "Motion-JPEG (MJPG, compressed)", "Y/UV 4:2:0 (NV12)"}));
@@ -179,9 +171,9 @@ TEST_F(CaptureFormat, ThePageListsFormatsSizesAndRatesAndOkKeepsTheChoice)
 
     // The page opens at the kept choice; Cancel keeps nothing new, Apply keeps it at once.
     ShowPages([&](QDialog& dialog) {
-        auto* format = Named<QComboBox>(dialog, "Pixel format");
-        auto* size = Named<QComboBox>(dialog, "Frame size");
-        auto* rate = Named<QComboBox>(dialog, "Frame rate");
+        auto* format = widget_test::Named<QComboBox>(dialog, "Pixel format");
+        auto* size = widget_test::Named<QComboBox>(dialog, "Frame size");
+        auto* rate = widget_test::Named<QComboBox>(dialog, "Frame rate");
         ASSERT_TRUE(format && size && rate);
         EXPECT_EQ(format->currentText(), "Motion-JPEG (MJPG, compressed)");
         EXPECT_EQ(size->currentText(), "640 x 480");
@@ -192,7 +184,7 @@ TEST_F(CaptureFormat, ThePageListsFormatsSizesAndRatesAndOkKeepsTheChoice)
     });
     EXPECT_EQ(Stored(), "MJPG:640x480:1/30");
     ShowPages([&](QDialog& dialog) {
-        auto* size = Named<QComboBox>(dialog, "Frame size");
+        auto* size = widget_test::Named<QComboBox>(dialog, "Frame size");
         ASSERT_TRUE(size && Choose(*size, "176 x 144"));
         Press(dialog, QDialogButtonBox::Apply);
         EXPECT_EQ(Stored(), "MJPG:176x144:1/30");
@@ -217,7 +209,7 @@ TEST_F(CaptureFormat, TheKeptChoiceIsOfferedFirstAndTakenOverTheProbedOne)
 
     // While it streams, the page shows the format in use.
     ShowPages([&](QDialog& dialog) {
-        auto* inUse = Named<QLabel>(dialog, "Format in use");
+        auto* inUse = widget_test::Named<QLabel>(dialog, "Format in use");
         ASSERT_TRUE(inUse);
         EXPECT_EQ(inUse->text(), "YUYV 320 x 240 at 15 fps");
         Press(dialog, QDialogButtonBox::Cancel);

@@ -17,17 +17,9 @@
 #include "platform/media/devices/PropertyFrame.h"
 #include "platform/media/devices/V4l2CaptureFilter.h"
 #include "tests/fakes/FakeV4l2System.h"
+#include "tests/support/WidgetLookup.h"
 
 namespace {
-template <class Widget>
-Widget* Named(QDialog& dialog, const QString& name)
-{
-    for (Widget* w : dialog.findChildren<Widget*>())
-        if (w->accessibleName() == name)
-            return w;
-    return nullptr;
-}
-
 QStringList TabTitles(QDialog& dialog)
 {
     QStringList titles;
@@ -76,8 +68,8 @@ TEST_F(PropertyFrame, BuildsOneTabPerControlClassWithTheRightEditors)
                   EXPECT_EQ(dialog.windowTitle(), "Video Capture");
                   EXPECT_EQ(TabTitles(dialog), (QStringList{"User Controls", "Camera Controls", "Capture Format"}));
 
-                  auto* slider = Named<QSlider>(dialog, "Brightness");
-                  auto* spin = Named<QSpinBox>(dialog, "Brightness");
+                  auto* slider = widget_test::Named<QSlider>(dialog, "Brightness");
+                  auto* spin = widget_test::Named<QSpinBox>(dialog, "Brightness");
                   EXPECT_TRUE(slider && spin);
                   if (slider && spin) {
                       EXPECT_EQ(slider->minimum(), 0);
@@ -85,19 +77,19 @@ TEST_F(PropertyFrame, BuildsOneTabPerControlClassWithTheRightEditors)
                       EXPECT_EQ(spin->value(), 128);
                       EXPECT_TRUE(slider->isEnabledTo(&dialog));
                   }
-                  auto* automatic = Named<QCheckBox>(dialog, "White Balance, Automatic");
+                  auto* automatic = widget_test::Named<QCheckBox>(dialog, "White Balance, Automatic");
                   EXPECT_TRUE(automatic && automatic->isChecked());
-                  auto* menu = Named<QComboBox>(dialog, "Power Line Frequency");
+                  auto* menu = widget_test::Named<QComboBox>(dialog, "Power Line Frequency");
                   EXPECT_TRUE(menu);
                   if (menu) {
                       EXPECT_EQ(menu->count(), 3);
                       EXPECT_EQ(menu->currentText(), "50 Hz");
                   }
-                  auto* inactive = Named<QSpinBox>(dialog, "White Balance Temperature");
+                  auto* inactive = widget_test::Named<QSpinBox>(dialog, "White Balance Temperature");
                   EXPECT_TRUE(inactive && !inactive->isEnabledTo(&dialog));
-                  auto* readOnly = Named<QSlider>(dialog, "Zoom, Absolute");
+                  auto* readOnly = widget_test::Named<QSlider>(dialog, "Zoom, Absolute");
                   EXPECT_TRUE(readOnly && !readOnly->isEnabledTo(&dialog));
-                  auto* button = Named<QPushButton>(dialog, "Pan, Reset");
+                  auto* button = widget_test::Named<QPushButton>(dialog, "Pan, Reset");
                   EXPECT_TRUE(button && button->isEnabledTo(&dialog));
                   return int(QDialog::Rejected);
               }),
@@ -110,20 +102,20 @@ TEST_F(PropertyFrame, ChangesReachTheDeviceWhichIsOpenOnlyWhileThePagesShow)
     EXPECT_EQ(camera->OpenHandles(), 0);
     EXPECT_EQ(Show([&](QDialog& dialog) {
                   EXPECT_EQ(camera->OpenHandles(), 1);
-                  if (auto* spin = Named<QSpinBox>(dialog, "Brightness")) {
+                  if (auto* spin = widget_test::Named<QSpinBox>(dialog, "Brightness")) {
                       spin->setValue(200);
                       EXPECT_EQ(camera->ControlValue(V4L2_CID_BRIGHTNESS), 200);
-                      EXPECT_EQ(Named<QSlider>(dialog, "Brightness")->value(), 200);
+                      EXPECT_EQ(widget_test::Named<QSlider>(dialog, "Brightness")->value(), 200);
                   }
-                  if (auto* menu = Named<QComboBox>(dialog, "Power Line Frequency")) {
+                  if (auto* menu = widget_test::Named<QComboBox>(dialog, "Power Line Frequency")) {
                       emit menu->activated(2);
                       EXPECT_EQ(camera->ControlValue(V4L2_CID_POWER_LINE_FREQUENCY), 2);
                   }
-                  if (auto* automatic = Named<QCheckBox>(dialog, "White Balance, Automatic")) {
+                  if (auto* automatic = widget_test::Named<QCheckBox>(dialog, "White Balance, Automatic")) {
                       automatic->click();
                       EXPECT_EQ(camera->ControlValue(V4L2_CID_AUTO_WHITE_BALANCE), 0);
                   }
-                  if (auto* button = Named<QPushButton>(dialog, "Pan, Reset")) {
+                  if (auto* button = widget_test::Named<QPushButton>(dialog, "Pan, Reset")) {
                       button->click();
                       EXPECT_EQ(camera->ButtonPresses(V4L2_CID_PAN_RESET), 1);
                   }
