@@ -92,7 +92,7 @@ class Session:
             found[:] = result.stdout.split()
             return bool(found)
 
-        self.wait(probe, "a window " + " ".join(criteria), timeout)
+        wait_until(probe, "a window " + " ".join(criteria), timeout)
         return found[0]
 
     def x(self, command, timeout=20):
