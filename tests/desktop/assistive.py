@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Desktop, arguments, check, report  # noqa: E402
+from desktop_session import check, run_case  # noqa: E402
 from gestures import arrow_to  # noqa: E402
 
 
@@ -235,16 +235,7 @@ CASES = {
 
 
 def main():
-    parser = arguments()
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    lang = args.lang.split("_")[0]
-    with Desktop(args.app, args.lang, args.shots) as d:
-        extra = (args.rawgen,) if args.case == "browse_folder" else ()
-        if not report(d, "failed-" + args.case + "-" + lang, lambda: CASES[args.case](d, lang, *extra)):
-            return 1
-    print("passed: " + args.case)
-    return 0
+    return run_case(CASES, {"browse_folder"}, lambda lang: lang.split("_")[0])
 
 
 if __name__ == "__main__":

@@ -391,3 +391,19 @@ def report(d, failure_shot, steps):
             sys.stderr.write(log.read()[-2000:])
         return False
     return True
+
+
+def run_case(cases, rawgen_cases, short_lang):
+    """A case script's main: the named case on a fresh desktop, reported as report() does.
+    rawgen_cases are the cases that take the generator; short_lang turns --lang into the
+    language part the cases and their shots are named by."""
+    parser = arguments()
+    parser.add_argument("case", choices=sorted(cases))
+    args = parser.parse_args()
+    lang = short_lang(args.lang)
+    with Desktop(args.app, args.lang, args.shots) as d:
+        extra = (args.rawgen,) if args.case in rawgen_cases else ()
+        if not report(d, "failed-" + args.case + "-" + lang, lambda: cases[args.case](d, lang, *extra)):
+            return 1
+    print("passed: " + args.case)
+    return 0

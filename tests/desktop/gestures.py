@@ -8,7 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, arguments, check, report  # noqa: E402
+from desktop_session import check, run_case  # noqa: E402
 
 RENDERERS = ["EVR", "VMR-9", "VMR-7"]
 # After a separator, the session's own items, which wait for a session to play.
@@ -118,6 +118,16 @@ def moving(d, box, frames=4):
     return len(set(looks)) > 1 and any(look.strip(b"\x00") for look in looks)
 
 
+def stop_by_menu(d, box, opener):
+    """View Camera chosen from the selected entry's menu, opened by the key opener, stops the
+    video shown in box."""
+    d.keys(opener, "Down")
+    d.wait_focus("View Camera", "menu item")
+    d.keys("Return")
+    d.pump(1.0)
+    check(not moving(d, box), "the video stopped")
+
+
 def case_keyboard_only(d, lang, rawgen):
     video = os.path.join(d.home, "bars.yv12")
     import subprocess
@@ -140,12 +150,7 @@ def case_keyboard_only(d, lang, rawgen):
     d.shot("keyboard-video-" + lang)
     # Stop it the same way.
     d.forget()
-    d.keys("Menu")
-    d.keys("Down")
-    d.wait_focus("View Camera", "menu item")
-    d.keys("Return")
-    d.pump(1.0)
-    check(not moving(d, box), "the video stopped")
+    stop_by_menu(d, box, "Menu")
     # F6 to the pane and another renderer, all from the keyboard.
     d.forget()
     d.keys("F6")
@@ -218,16 +223,7 @@ CASES = {
 
 
 def main():
-    parser = arguments()
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    lang = args.lang.split(".")[0]
-    with Desktop(args.app, args.lang, args.shots) as d:
-        extra = (args.rawgen,) if args.case == "keyboard_only" else ()
-        if not report(d, "failed-" + args.case + "-" + lang, lambda: CASES[args.case](d, lang, *extra)):
-            return 1
-    print("passed: " + args.case)
-    return 0
+    return run_case(CASES, {"keyboard_only"}, lambda lang: lang.split(".")[0])
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import Desktop, arguments, check, report  # noqa: E402
-from gestures import arrow_to, moving, renderer_type  # noqa: E402
+from gestures import arrow_to, moving, renderer_type, stop_by_menu  # noqa: E402
 
 MNEMONICS = {"EVR": "e", "VMR-9": "9", "VMR-7": "7"}
 STORED = {"EVR": "0", "VMR-9": "1", "VMR-7": "2"}
@@ -71,11 +71,7 @@ def run(d, lang, rawgen, renderer):
     d.forget()
     d.keys("F6")
     d.wait_focus("Camera Simulator")
-    d.keys("shift+F10", "Down")
-    d.wait_focus("View Camera", "menu item")
-    d.keys("Return")
-    d.pump(1.0)
-    check(not moving(d, box), "the video stopped")
+    stop_by_menu(d, box, "shift+F10")
     # After the stop the pane's menu answers both keys, and the pane is named idle again.
     d.forget()
     d.keys("F6")
