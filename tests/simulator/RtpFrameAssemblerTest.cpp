@@ -196,7 +196,7 @@ TEST(RtpFrameAssemblerTest, AFrameWhoseMarkerIsLostCompletesWithTheNextTimeStamp
 
 struct BadSegment {
     const char* name;
-    rtp_test::SegmentSpec spec;
+    rtp_test::SegmentHeader segment;
     int bytes; // pixel bytes the packet carries
     RawLayout layout = RawLayout::YUY2;
 };
@@ -213,7 +213,7 @@ TEST_P(MalformedSegmentTest, IsDroppedCountedAndNeverWritten)
     // A good segment first, so the packet's other contents still count.
     const int good = c.layout == RawLayout::YUY2 ? 4 : 6;
     Bytes payload(static_cast<std::size_t>(good + c.bytes), 0xEE);
-    a.Feed(rtp_test::WithSegments(1, 0, true, {{good, 2, 4}, c.spec}, payload));
+    a.Feed(rtp_test::WithSegments(1, 0, true, {{good, 2, 4}, c.segment}, payload));
     const Bytes shown = a.Take();
     ASSERT_FALSE(shown.empty());
     const Bytes black = Black(layout);

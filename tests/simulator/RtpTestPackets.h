@@ -8,7 +8,7 @@
 namespace rtp_test {
 using Packet = std::vector<std::uint8_t>;
 
-struct SegmentSpec {
+struct SegmentHeader {
     int length;
     int line;
     int offset;
@@ -38,11 +38,11 @@ inline Packet Header(std::uint16_t sequence, std::uint32_t timestamp, bool marke
 
 // One packet whose segments carry the given bytes (each segment's length bytes from pixels).
 inline Packet WithSegments(std::uint16_t sequence, std::uint32_t timestamp, bool marker,
-                           const std::vector<SegmentSpec>& segments, const std::vector<std::uint8_t>& pixels)
+                           const std::vector<SegmentHeader>& segments, const std::vector<std::uint8_t>& pixels)
 {
     Packet p = Header(sequence, timestamp, marker);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const SegmentSpec& s = segments[i];
+        const SegmentHeader& s = segments[i];
         Put16(p, s.length);
         Put16(p, (s.secondField ? 0x8000 : 0) | s.line);
         Put16(p, (i + 1 < segments.size() ? 0x8000 : 0) | s.offset);
@@ -64,7 +64,7 @@ inline std::vector<Packet> Packetize(const std::vector<std::uint8_t>& wire, int 
     int row = 0, group = 0;
     std::uint16_t sequence = firstSequence;
     while (row < rows) {
-        std::vector<SegmentSpec> segments;
+        std::vector<SegmentHeader> segments;
         std::vector<std::uint8_t> pixels;
         int room = groupsPerPacket;
         while (room > 0 && row < rows && segments.size() < 2) {
