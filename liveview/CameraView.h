@@ -65,7 +65,6 @@ public:
     RECT PictureArea() const;
     const CGrabberCB& Grabber() const { return m_grabberCB; }
     CGrabberCB& Grabber() { return m_grabberCB; }
-    CFile& SinkFile() { return m_file; }
     bool ShowsStatistics() const { return m_bShowStatistics; }
     SessionOutputs& Outputs() { return m_outputs; }
 

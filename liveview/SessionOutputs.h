@@ -56,7 +56,6 @@ public:
     bool StartRecording(const QString& path, QString* error);
     // The queued frames go to the file, which is closed.
     void StopRecording();
-    const QString& RecordingPath() const { return m_strRecordPath; }
 
     bool IsSending() const { return m_pSender != nullptr; }
     SendVideoDialog::Started StartSending(const DatagramAddress& destination);
